@@ -1,0 +1,66 @@
+#include "app/form1.h"
+
+#include "forms/texts.h"
+#include "forms/windows.h"
+#include "platform/application.h"
+#include "platform/file_system.h"
+
+using namespace platform;
+
+TForm1::TForm1() : TForm("Form1") {
+  SetCaption(texts::kMainCaption);
+  SetBorder(TBorderStyle::Single, {.SystemMenu = false, .Minimize = true, .Maximize = false});
+  SetClientSize(212, 45);
+  SetFont({texts::kFontName, -12});
+
+  auto button = [this](const char* name, const std::string& caption, int left, int top, int width, int height) {
+    TButton* b = Make<TButton>(*this, name);
+    b->SetCaption(caption);
+    b->SetBounds(left, top, width, height);
+    return b;
+  };
+  SaveEnvButton = button("SaveEnvButton", texts::kSaveEnvButton, 0, 0, 107, 25);
+  RelationEnvButton = button("RelationEnvButton", texts::kRelationEnvButton, 106, 0, 105, 25);
+  EndButton = button("EndButton", texts::kEndButton, 106, 24, 105, 21);
+  FileList = Make<TListBox>(*this, "FileList");
+  FileList->SetBounds(34, 4, 161, 29);
+  FolderList = Make<TListBox>(*this, "FolderList");
+  FolderList->SetBounds(138, 6, 53, 27);
+  for (TListBox* list : {FileList, FolderList}) {
+    list->SetVisible(false);
+    list->SetSorted(true);
+    list->SetItemHeight(12);
+  }
+  Button1 = button("Button1", texts::kDeleteEnvButton, 0, 24, 107, 21);
+  // Over the point where the four large buttons meet, above them.
+  MinimaizedButton = button("MinimaizedButton", texts::kMinimizeButton, 96, 18, 21, 13);
+  SetTabOrder({SaveEnvButton, RelationEnvButton, EndButton, MinimaizedButton, FileList, FolderList, Button1});
+
+  SaveEnvButton->OnClick = [this](TObject* s) { SaveEnvButtonClick(s); };
+  RelationEnvButton->OnClick = [this](TObject* s) { RelationEnvButtonClick(s); };
+  EndButton->OnClick = [this](TObject* s) { EndButtonClick(s); };
+  MinimaizedButton->OnClick = [this](TObject* s) { MinimaizedButtonClick(s); };
+  Button1->OnClick = [this](TObject* s) { Button1Click(s); };
+
+  FormCreate(this);
+}
+
+void TForm1::FormCreate(TObject*) {
+  EnvDir = model::MakeEnvDir(GetCurrentDirectory());
+  bWinAlloc = bSysAlloc = false;
+  bGuiShow = bResultShow = bDeleteShow = bCancel = false;
+  HamuIndex = HamuCount = 0;
+}
+
+void TForm1::RelationEnvButtonClick(TObject*) {}
+
+void TForm1::Button1Click(TObject*) {}
+
+void TForm1::EndButtonClick(TObject*) {
+  if (bGuiShow || bDeleteShow) return;
+  model::ReleaseTable(WinFiles);
+  model::ReleaseTable(SysFiles);
+  Close();
+}
+
+void TForm1::MinimaizedButtonClick(TObject*) { Application->Minimize(); }

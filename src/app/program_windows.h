@@ -1,0 +1,22 @@
+// Creates the seven windows in their order, points the window variables at
+// them, and destroys them again when the program ends.
+#pragma once
+
+#include <memory>
+
+#include "app/form1.h"
+#include "capture/progress_window.h"
+
+class ProgramWindows {
+ public:
+  ProgramWindows();
+  ~ProgramWindows();
+  ProgramWindows(const ProgramWindows&) = delete;
+  ProgramWindows& operator=(const ProgramWindows&) = delete;
+
+  TForm1& Main() { return *form1_; }
+
+ private:
+  std::unique_ptr<TForm1> form1_;
+  std::unique_ptr<TMyGUI> mygui_;
+};

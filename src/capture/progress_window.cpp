@@ -1,0 +1,77 @@
+#include "capture/progress_window.h"
+
+#include "app/form1.h"
+#include "forms/hamster_pictures.h"
+#include "forms/texts.h"
+#include "forms/windows.h"
+#include "platform/application.h"
+
+using namespace platform;
+
+TMyGUI::TMyGUI() : TForm("MyGUI") {
+  SetBorder(TBorderStyle::None, {});
+  SetStayOnTop(true);
+  SetClientSize(132, 206);
+  SetColor(cl3DLight);
+  SetFont({texts::kFontName, -12});
+
+  Panel1 = Make<TPanel>(*this, "Panel1");
+  Panel1->SetBounds(2, 0, 129, 205);
+
+  Label1 = Make<TLabel>(*Panel1, "Label1");
+  Label1->SetBounds(1, 174, 127, 30);
+  Label1->SetWordWrap(true);
+  Label1->SetAlignBottom(true);
+  Label1->SetColor(clYellow);
+  Label1->SetFont({texts::kFontName, -13, true, clBlue});
+  Label1->SetCaption(texts::kProgressInitial);
+
+  Image1 = Make<TImage>(*Panel1, "Image1");
+  Image1->SetBounds(6, 4, 117, 131);
+
+  CancelButton = Make<TButton>(*Panel1, "CancelButton");
+  CancelButton->SetBounds(4, 140, 117, 25);
+  CancelButton->SetCaption(texts::kCancelButton);
+  CancelButton->SetFont({texts::kFontName, -12, true});
+  CancelButton->SetDefault(true);
+  CancelButton->OnClick = [this](TObject* s) { CancelButtonClick(s); };
+
+  auto pictures = forms::HamsterPictures();
+  TImage** frames[] = {&Image2, &Image3, &Image4, &Image5, &Image6};
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    TImage* frame = Make<TImage>(*this, "Image" + std::to_string(i + 2));
+    frame->SetBounds(200, 0, pictures[i]->Width, pictures[i]->Height);
+    frame->SetPicture(pictures[i]);
+    frame->SetVisible(false);
+    *frames[i] = frame;
+  }
+
+  OnShow = [this](TObject* s) { FormShow(s); };
+  OnHide = [this](TObject* s) { FormHide(s); };
+}
+
+// While the progress window shows, no other window takes a second long
+// operation; its own cancel button stays usable.
+void TMyGUI::FormShow(TObject*) {
+  Form1->bGuiShow = true;
+  Application->EnableFormsExcept(this, false);
+}
+
+void TMyGUI::FormHide(TObject*) {
+  Form1->bGuiShow = false;
+  Application->EnableFormsExcept(this, true);
+}
+
+void TMyGUI::CancelButtonClick(TObject*) { Form1->bCancel = true; }
+
+void TForm1::MoveHamu() {
+  if (HamuCount < 300) {
+    ++HamuCount;
+    return;
+  }
+  HamuCount = 0;
+  TImage* frames[] = {MyGUI->Image2, MyGUI->Image3, MyGUI->Image4, MyGUI->Image5, MyGUI->Image6};
+  MyGUI->Image1->SetPicture(frames[HamuIndex]->Picture());
+  HamuIndex = HamuIndex == 4 ? 0 : HamuIndex + 1;
+  Application->ProcessMessages();
+}

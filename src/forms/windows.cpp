@@ -1,0 +1,9 @@
+#include "forms/windows.h"
+
+TForm1* Form1 = nullptr;
+TForm2* Form2 = nullptr;
+TMyGUI* MyGUI = nullptr;
+TForm3* Form3 = nullptr;
+TForm4* Form4 = nullptr;
+TForm5* Form5 = nullptr;
+TForm6* Form6 = nullptr;

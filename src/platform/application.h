@@ -1,0 +1,61 @@
+// The application object: title, message loop, message boxes and the
+// standard report of an error that escapes a handler.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QApplication;
+
+namespace platform {
+
+class TForm;
+
+enum : int { MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_YESNO = 0x4 };
+enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+class TApplication {
+ public:
+  TApplication(int& argc, char** argv);
+  ~TApplication();
+
+  void SetTitle(const std::string& title);
+  const std::string& Title() const { return title_; }
+
+  // Shows the main window and runs the message loop until it closes.
+  void Run(TForm& main_form);
+  void Terminate();
+  void ProcessMessages();
+  // Minimises every visible window of the program.
+  void Minimize();
+
+  // A question box: text, caption, MB_YESNO or MB_OKCANCEL; no icon.
+  int MessageBox(const std::string& text, const std::string& caption, int buttons);
+
+  // Runs a handler; an error escaping it is shown by the standard error
+  // report and the program goes on.
+  void Guard(const std::function<void()>& handler);
+  void ShowException(const std::exception& error);
+
+  // Every window of the program, in creation order.
+  void RegisterForm(TForm* form);
+  void UnregisterForm(TForm* form);
+  TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front(); }
+  // Enables or disables every window but one.
+  void EnableFormsExcept(const TForm* except, bool enabled);
+
+ private:
+  std::unique_ptr<QApplication> qt_;
+  std::string title_;
+  std::vector<TForm*> forms_;
+};
+
+extern TApplication* Application;
+
+// A modal box with one OK button, titled with the application title.
+void ShowMessage(const std::string& text);
+
+}  // namespace platform

@@ -1,0 +1,259 @@
+#include "platform/controls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPixmap>
+#include <QPushButton>
+
+#include "platform/application.h"
+#include "platform/items_model.h"
+#include "platform/qt_text.h"
+
+namespace platform {
+namespace {
+
+void SetBackground(QWidget* widget, TColor color) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, ToQtColor(color));
+  palette.setColor(QPalette::Base, ToQtColor(color));
+  palette.setColor(QPalette::Button, ToQtColor(color));
+  widget->setPalette(palette);
+  widget->setAutoFillBackground(true);
+}
+
+void SetForeground(QWidget* widget, TColor color) {
+  QPalette palette = widget->palette();
+  for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    palette.setColor(role, ToQtColor(color));
+  }
+  widget->setPalette(palette);
+}
+
+class EditWidget : public QLineEdit {
+ public:
+  EditWidget(QWidget* parent, TEdit& edit) : QLineEdit(parent), edit_(edit) {}
+
+ protected:
+  void keyReleaseEvent(QKeyEvent* event) override {
+    QLineEdit::keyReleaseEvent(event);
+    if (!edit_.OnKeyUp || event->isAutoRepeat()) return;
+    std::uint16_t key = VirtualKey(event->key());
+    TShiftState shift{(event->modifiers() & Qt::ShiftModifier) != 0, (event->modifiers() & Qt::ControlModifier) != 0,
+                      (event->modifiers() & Qt::AltModifier) != 0};
+    Application->Guard([&] { edit_.OnKeyUp(&edit_, key, shift); });
+  }
+
+ private:
+  static std::uint16_t VirtualKey(int qt_key) {
+    if (qt_key == Qt::Key_Return || qt_key == Qt::Key_Enter) return VK_RETURN;
+    return static_cast<std::uint16_t>(qt_key & 0xFFFF);
+  }
+  TEdit& edit_;
+};
+
+QImage ToQtImage(const TPicture& picture) {
+  QImage image(picture.Width, picture.Height, QImage::Format_Indexed8);
+  QList<QRgb> table;
+  for (std::uint32_t rgb : picture.Palette) table.append(qRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+  image.setColorTable(table);
+  for (int y = 0; y < picture.Height; ++y) {
+    const std::uint8_t* row = picture.Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(picture.Width);
+    std::copy(row, row + picture.Width, image.scanLine(y));
+  }
+  return image;
+}
+
+}  // namespace
+
+// ---- list model ------------------------------------------------------------
+
+int ItemsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : items_.Count(); }
+
+QVariant ItemsModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= items_.Count()) return {};
+  if (role == Qt::DisplayRole || role == Qt::EditRole) {
+    std::string line = items_[index.row()];
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    return ToQt(line);
+  }
+  if (role == Qt::SizeHintRole && item_height_ > 0) return QSize(-1, item_height_);
+  return {};
+}
+
+// ---- TControl --------------------------------------------------------------
+
+void TControl::SetName(const std::string& name) { widget_->setObjectName(QString::fromStdString(name)); }
+
+void TControl::SetBounds(int left, int top, int width, int height) { widget_->setGeometry(left, top, width, height); }
+
+void TControl::SetVisible(bool visible) { widget_->setVisible(visible); }
+
+bool TControl::Visible() const { return widget_->isVisible(); }
+
+void TControl::SetEnabled(bool enabled) { widget_->setEnabled(enabled); }
+
+bool TControl::Enabled() const { return widget_->isEnabled(); }
+
+void TControl::SetFont(const TFont& font) {
+  widget_->setFont(ToQtFont(font));
+  font_color_ = font.Color;
+  SetForeground(widget_, font.Color);
+}
+
+void TControl::SetColor(TColor color) {
+  color_ = color;
+  SetBackground(widget_, color);
+}
+
+// ---- TButton ---------------------------------------------------------------
+
+TButton::TButton(TControl& parent) : TControl(new QPushButton(parent.Widget())) {
+  auto* button = static_cast<QPushButton*>(widget_);
+  button->setAutoDefault(false);
+  button->setFocusPolicy(Qt::StrongFocus);
+  QObject::connect(button, &QPushButton::clicked, [this] {
+    if (OnClick) Application->Guard([this] { OnClick(this); });
+  });
+}
+
+void TButton::SetCaption(const std::string& caption) { static_cast<QPushButton*>(widget_)->setText(ToQt(caption)); }
+
+std::string TButton::Caption() const { return FromQt(static_cast<QPushButton*>(widget_)->text()); }
+
+void TButton::SetDefault(bool is_default) {
+  default_ = is_default;
+  static_cast<QPushButton*>(widget_)->setDefault(is_default);
+}
+
+void TButton::Click() { static_cast<QPushButton*>(widget_)->click(); }
+
+// ---- TLabel ----------------------------------------------------------------
+
+TLabel::TLabel(TControl& parent) : TControl(new QLabel(parent.Widget())) {
+  static_cast<QLabel*>(widget_)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void TLabel::SetCaption(const std::string& caption) { static_cast<QLabel*>(widget_)->setText(ToQt(caption)); }
+
+std::string TLabel::Caption() const { return FromQt(static_cast<QLabel*>(widget_)->text()); }
+
+void TLabel::SetWordWrap(bool wrap) { static_cast<QLabel*>(widget_)->setWordWrap(wrap); }
+
+void TLabel::SetAlignBottom(bool bottom) {
+  static_cast<QLabel*>(widget_)->setAlignment(Qt::AlignLeft | (bottom ? Qt::AlignBottom : Qt::AlignTop));
+}
+
+// ---- TPanel ----------------------------------------------------------------
+
+TPanel::TPanel(TControl& parent) : TControl(new QFrame(parent.Widget())) {
+  static_cast<QFrame*>(widget_)->setFrameStyle(QFrame::Panel | QFrame::Raised);
+}
+
+void TPanel::SetBevel(TBevelCut cut, int width) {
+  auto* frame = static_cast<QFrame*>(widget_);
+  frame->setFrameShape(cut == TBevelCut::None ? QFrame::NoFrame : QFrame::Panel);
+  frame->setFrameShadow(cut == TBevelCut::Lowered ? QFrame::Sunken : QFrame::Raised);
+  frame->setLineWidth(width);
+}
+
+void TPanel::SetSingleBorder() { static_cast<QFrame*>(widget_)->setFrameStyle(QFrame::Box | QFrame::Plain); }
+
+// ---- TImage ----------------------------------------------------------------
+
+TImage::TImage(TControl& parent) : TControl(new QLabel(parent.Widget())) {}
+
+void TImage::SetPicture(std::shared_ptr<const TPicture> picture) {
+  picture_ = std::move(picture);
+  auto* label = static_cast<QLabel*>(widget_);
+  if (picture_) {
+    label->setPixmap(QPixmap::fromImage(ToQtImage(*picture_)));
+  } else {
+    label->clear();
+  }
+}
+
+// ---- TEdit -----------------------------------------------------------------
+
+TEdit::TEdit(TControl& parent) : TControl(new EditWidget(parent.Widget(), *this)) {}
+
+void TEdit::SetText(const std::string& text) { static_cast<QLineEdit*>(widget_)->setText(ToQt(text)); }
+
+std::string TEdit::Text() const { return FromQt(static_cast<QLineEdit*>(widget_)->text()); }
+
+// ---- TCheckBox -------------------------------------------------------------
+
+TCheckBox::TCheckBox(TControl& parent) : TControl(new QCheckBox(parent.Widget())) {}
+
+void TCheckBox::SetCaption(const std::string& caption) { static_cast<QCheckBox*>(widget_)->setText(ToQt(caption)); }
+
+void TCheckBox::SetChecked(bool checked) { static_cast<QCheckBox*>(widget_)->setChecked(checked); }
+
+bool TCheckBox::Checked() const { return static_cast<QCheckBox*>(widget_)->checkState() == Qt::Checked; }
+
+void TCheckBox::SetGrayed() {
+  auto* box = static_cast<QCheckBox*>(widget_);
+  box->setTristate(true);
+  box->setCheckState(Qt::PartiallyChecked);
+}
+
+// ---- TComboBox -------------------------------------------------------------
+
+TComboBox::TComboBox(TControl& parent)
+    : TControl(new QComboBox(parent.Widget())), model_(std::make_unique<ItemsModel>()) {
+  auto* box = static_cast<QComboBox*>(widget_);
+  box->setEditable(true);
+  box->setInsertPolicy(QComboBox::NoInsert);
+  box->setModel(model_.get());
+}
+
+TComboBox::~TComboBox() { static_cast<QComboBox*>(widget_)->setModel(nullptr); }
+
+void TComboBox::SetText(const std::string& text) { static_cast<QComboBox*>(widget_)->setEditText(ToQt(text)); }
+
+std::string TComboBox::Text() const { return FromQt(static_cast<QComboBox*>(widget_)->currentText()); }
+
+TStrings& TComboBox::Items() { return model_->Items(); }
+
+// ---- TListBox --------------------------------------------------------------
+
+TListBox::TListBox(TControl& parent)
+    : TControl(new QListView(parent.Widget())), model_(std::make_unique<ItemsModel>()) {
+  auto* view = static_cast<QListView*>(widget_);
+  view->setModel(model_.get());
+  view->setUniformItemSizes(true);
+  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view->setSelectionMode(QAbstractItemView::SingleSelection);
+  view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+TListBox::~TListBox() { static_cast<QListView*>(widget_)->setModel(nullptr); }
+
+TStrings& TListBox::Items() { return model_->Items(); }
+
+void TListBox::SetSorted(bool sorted) { model_->Items().SetSorted(sorted); }
+
+void TListBox::SetMultiSelect(bool multi) {
+  static_cast<QListView*>(widget_)->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection
+                                                          : QAbstractItemView::SingleSelection);
+}
+
+void TListBox::SetItemHeight(int height) { model_->SetItemHeight(height); }
+
+bool TListBox::Selected(int index) const {
+  auto* view = static_cast<QListView*>(widget_);
+  return view->selectionModel()->isSelected(model_->index(index));
+}
+
+void TListBox::SetSelected(int index, bool selected) {
+  auto* view = static_cast<QListView*>(widget_);
+  view->selectionModel()->select(model_->index(index),
+                                 selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+}
+
+}  // namespace platform

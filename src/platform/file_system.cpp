@@ -1,0 +1,159 @@
+#include "platform/file_system.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <dlfcn.h>
+#include <link.h>
+
+#include "platform/text_codec.h"
+
+namespace platform {
+namespace {
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string WinePrefixWindows() {
+  std::string prefix;
+  if (const char* env = std::getenv("WINEPREFIX"); env && *env) {
+    prefix = env;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    prefix = std::string(home) + "/.wine";
+  } else {
+    return {};
+  }
+  std::string windows = prefix + "/drive_c/windows";
+  return IsDirectory(windows) ? windows : std::string();
+}
+
+// The folder of the loaded C library, for example /usr/lib/x86_64-linux-gnu.
+std::string CLibraryDirectory() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&std::getenv), &info) && info.dli_fname) {
+    char resolved[PATH_MAX];
+    if (realpath(info.dli_fname, resolved)) {
+      std::string path = resolved;
+      auto slash = path.rfind('/');
+      if (slash != std::string::npos && slash > 0) return path.substr(0, slash);
+    }
+  }
+  return "/usr/lib";
+}
+
+char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
+
+void FillFromStat(const struct stat& st, FindData& entry) {
+  entry.directory = S_ISDIR(st.st_mode);
+  entry.size = static_cast<std::uint64_t>(st.st_size);
+  entry.last_write = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+}
+
+}  // namespace
+
+std::string GetCurrentDirectory() {
+  std::string buffer(256, '\0');
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return "/";
+    buffer.resize(buffer.size() * 2);
+  }
+  buffer.resize(buffer.find('\0'));
+  return Cp932FromUtf8(buffer);
+}
+
+std::string GetWindowsDirectory() {
+  std::string windows = WinePrefixWindows();
+  return Cp932FromUtf8(windows.empty() ? "/etc" : windows);
+}
+
+std::string GetSystemDirectory() {
+  std::string windows = WinePrefixWindows();
+  return Cp932FromUtf8(windows.empty() ? CLibraryDirectory() : windows + "/system32");
+}
+
+LocalTime ToLocalTime(std::int64_t unix_seconds) {
+  auto t = static_cast<std::time_t>(unix_seconds);
+  std::tm tm{};
+  if (localtime_r(&t, &tm) == nullptr) return {};
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+bool MatchesWildcard(std::string_view name, std::string_view pattern) {
+  if (pattern == "*.*") return true;
+  // Iterative glob with one backtrack point for the last '*'.
+  size_t n = 0, p = 0, star = std::string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || FoldCase(pattern[p]) == FoldCase(name[n]))) {
+      ++n;
+      ++p;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+bool DirectoryListing::Open(std::string_view directory, std::string_view pattern) {
+  names_.clear();
+  next_ = 0;
+  directory_ = DiskPath(directory);
+  if (directory_.empty()) return false;
+  DIR* dir = opendir(directory_.c_str());
+  if (dir == nullptr) return false;
+  while (const dirent* d = readdir(dir)) {
+    std::string_view disk = d->d_name;
+    if (MatchesWildcard(Cp932FromUtf8(disk), pattern)) {
+      names_.push_back({std::string(disk), d->d_type == DT_DIR});
+    }
+  }
+  closedir(dir);
+  return !names_.empty();
+}
+
+bool DirectoryListing::Next(FindData& entry) {
+  while (next_ < names_.size()) {
+    const Name& name = names_[next_++];
+    std::string path = directory_ + "/" + name.disk;
+    struct stat st {};
+    entry = FindData{};
+    entry.name = Cp932FromUtf8(name.disk);
+    if (stat(path.c_str(), &st) == 0 || lstat(path.c_str(), &st) == 0) {
+      FillFromStat(st, entry);
+      return true;
+    }
+    if (errno == ENOENT) continue;  // gone since the search started
+    entry.directory = name.directory_hint;
+    return true;
+  }
+  return false;
+}
+
+std::string DiskPath(std::string_view path) {
+  auto utf8 = Utf8FromCp932(path);
+  if (!utf8 || utf8->find('?') != std::string::npos) return {};
+  return *utf8;
+}
+
+bool DeleteFile(std::string_view path) {
+  std::string disk = DiskPath(path);
+  struct stat st {};
+  if (disk.empty() || lstat(disk.c_str(), &st) != 0) return false;
+  if (S_ISDIR(st.st_mode) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+  return unlink(disk.c_str()) == 0;
+}
+
+}  // namespace platform

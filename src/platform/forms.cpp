@@ -1,0 +1,184 @@
+#include "platform/forms.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QWidget>
+
+#include "platform/application.h"
+#include "platform/qt_text.h"
+
+namespace platform {
+
+// The toolkit window of a TForm: reports showing and hiding, keeps the
+// close box to what the border icons allow, and gives Enter to the focused
+// button or else to the window's default button.
+class FormWindow : public QWidget {
+ public:
+  explicit FormWindow(TForm& form) : QWidget(nullptr), form_(form) {}
+  bool close_box = true;
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QWidget::showEvent(event);
+    if (!event->spontaneous() && form_.OnShow) Application->Guard([this] { form_.OnShow(&form_); });
+  }
+
+  void hideEvent(QHideEvent* event) override {
+    QWidget::hideEvent(event);
+    if (event->spontaneous()) return;
+    if (form_.modal_loop_) form_.modal_loop_->quit();
+    if (form_.OnHide) Application->Guard([this] { form_.OnHide(&form_); });
+  }
+
+  void closeEvent(QCloseEvent* event) override {
+    if (!close_box && !form_.closing_) {
+      event->ignore();
+      return;
+    }
+    event->accept();
+    if (Application->MainForm() == &form_) Application->Terminate();
+  }
+
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Escape) return;
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+      QWidget::keyPressEvent(event);
+      return;
+    }
+    if (auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        focused && focused->window() == this) {
+      focused->click();
+      return;
+    }
+    for (auto* button : findChildren<QPushButton*>()) {
+      if (button->isDefault() && button->isVisible() && button->isEnabled()) {
+        button->click();
+        return;
+      }
+    }
+    QWidget::keyPressEvent(event);
+  }
+
+ private:
+  TForm& form_;
+};
+
+TForm::TForm(const std::string& name) : TControl(new FormWindow(*this)), window_(static_cast<FormWindow*>(widget_)) {
+  SetName(name);
+  window_->setAttribute(Qt::WA_QuitOnClose, false);
+  Application->RegisterForm(this);
+}
+
+TForm::~TForm() {
+  Application->UnregisterForm(this);
+  OnShow = nullptr;
+  OnHide = nullptr;
+  controls_.clear();
+  delete window_;
+}
+
+void TForm::SetCaption(const std::string& caption) { window_->setWindowTitle(ToQt(caption)); }
+
+std::string TForm::Caption() const { return FromQt(window_->windowTitle()); }
+
+void TForm::SetClientSize(int width, int height) { window_->setFixedSize(width, height); }
+
+void TForm::SetBorder(TBorderStyle style, TBorderIcons icons) {
+  Qt::WindowFlags flags = Qt::CustomizeWindowHint;
+  switch (style) {
+    case TBorderStyle::None:
+      flags = Qt::Window | Qt::FramelessWindowHint;
+      break;
+    case TBorderStyle::Single:
+      flags |= Qt::Window | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
+      break;
+    case TBorderStyle::Dialog:
+      flags |= Qt::Dialog | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
+      break;
+    case TBorderStyle::ToolWindow:
+      flags |= Qt::Tool | Qt::WindowTitleHint;
+      break;
+  }
+  if (style != TBorderStyle::None) {
+    if (icons.SystemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (icons.Minimize) flags |= Qt::WindowMinimizeButtonHint;
+    if (icons.Maximize) flags |= Qt::WindowMaximizeButtonHint;
+  }
+  flags |= window_->windowFlags() & Qt::WindowStaysOnTopHint;
+  window_->setWindowFlags(flags);
+  window_->close_box = style != TBorderStyle::None && icons.SystemMenu;
+}
+
+void TForm::SetStayOnTop(bool on_top) { window_->setWindowFlag(Qt::WindowStaysOnTopHint, on_top); }
+
+void TForm::Show() {
+  if (window_->isVisible()) {
+    window_->raise();
+    window_->activateWindow();
+    return;
+  }
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect area = screen->availableGeometry();
+    window_->move(area.center() - QPoint(window_->width() / 2, window_->height() / 2));
+  }
+  window_->show();
+  window_->raise();
+  window_->activateWindow();
+}
+
+void TForm::Hide() { window_->hide(); }
+
+void TForm::Close() {
+  closing_ = true;
+  window_->close();
+  closing_ = false;
+}
+
+int TForm::ShowModal() {
+  modal_result_ = mrNone;
+  Hide();
+  window_->setWindowModality(Qt::ApplicationModal);
+  Show();
+  QEventLoop loop;
+  modal_loop_ = &loop;
+  while (modal_result_ == mrNone && window_->isVisible()) loop.exec();
+  modal_loop_ = nullptr;
+  Hide();
+  window_->setWindowModality(Qt::NonModal);
+  if (modal_result_ == mrNone) modal_result_ = mrCancel;
+  return modal_result_;
+}
+
+void TForm::SetModalResult(int result) {
+  modal_result_ = result;
+  if (modal_loop_ && result != mrNone) modal_loop_->quit();
+}
+
+void TForm::SetTabOrder(std::initializer_list<TControl*> order) {
+  const TControl* previous = nullptr;
+  for (TControl* control : order) {
+    if (previous) QWidget::setTabOrder(previous->Widget(), control->Widget());
+    previous = control;
+  }
+}
+
+bool TSaveDialog::Execute() {
+  QFileDialog dialog(QApplication::activeWindow());
+  dialog.setObjectName(QString::fromStdString(name_));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  if (!file_name_.empty()) dialog.selectFile(ToQt(file_name_));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  file_name_ = FromQt(dialog.selectedFiles().front());
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+// Inside the platform layer only: the lines of a TStrings as a list model.
+#pragma once
+
+#include <QAbstractListModel>
+
+#include "platform/list_items.h"
+
+namespace platform {
+
+class ItemsModel : public QAbstractListModel, public ItemsView {
+ public:
+  ItemsModel() : items_(*this) {}
+  TStrings& Items() { return items_; }
+  void SetItemHeight(int height) { item_height_ = height; }
+
+  int rowCount(const QModelIndex& parent) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+
+  void BeginReset() override { beginResetModel(); }
+  void EndReset() override { endResetModel(); }
+  void BeginInsert(int index) override { beginInsertRows(QModelIndex(), index, index); }
+  void EndInsert() override { endInsertRows(); }
+
+ private:
+  TStrings items_;
+  int item_height_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,43 @@
+// The lines of a list or combo box: CP932 bytes, given back exactly as
+// added (a trailing line feed included). A sorted list keeps byte order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// What a widget showing the lines needs to hear of their changes.
+class ItemsView {
+ public:
+  virtual ~ItemsView() = default;
+  virtual void BeginReset() = 0;
+  virtual void EndReset() = 0;
+  virtual void BeginInsert(int index) = 0;
+  virtual void EndInsert() = 0;
+};
+
+class TStrings {
+ public:
+  explicit TStrings(ItemsView& view) : view_(view) {}
+
+  void Clear();
+  // Adds a line (at its place in byte order when sorted) and returns its index.
+  int Add(std::string line);
+  // Replaces all lines at once; sorts them when the list is sorted.
+  void Assign(std::vector<std::string> lines);
+  int Count() const { return static_cast<int>(lines_.size()); }
+  const std::string& Strings(int index) const { return lines_.at(static_cast<size_t>(index)); }
+  const std::string& operator[](int index) const { return Strings(index); }
+  const std::vector<std::string>& Lines() const { return lines_; }
+
+  bool Sorted() const { return sorted_; }
+  void SetSorted(bool sorted);
+
+ private:
+  ItemsView& view_;
+  std::vector<std::string> lines_;
+  bool sorted_ = false;
+};
+
+}  // namespace platform

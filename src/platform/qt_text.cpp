@@ -1,0 +1,23 @@
+#include "platform/qt_text.h"
+
+#include "platform/text_codec.h"
+
+namespace platform {
+
+QString ToQt(const std::string& cp932) { return QString::fromStdString(DisplayUtf8FromCp932(cp932)); }
+
+std::string FromQt(const QString& text) { return Cp932FromUtf8(text.toStdString()); }
+
+QFont ToQtFont(const TFont& font) {
+  // The Japanese proportional gothic of the original layouts is not on this
+  // platform; IPAPGothic takes its role.
+  static const std::string kMsPGothic = Cp932FromUtf8("ＭＳ Ｐゴシック");
+  QFont qt_font(font.Name.empty() || font.Name == kMsPGothic ? QStringLiteral("IPAPGothic") : ToQt(font.Name));
+  qt_font.setPixelSize(font.Height < 0 ? -font.Height : font.Height);
+  qt_font.setBold(font.Bold);
+  return qt_font;
+}
+
+QColor ToQtColor(TColor color) { return QColor::fromRgb(static_cast<QRgb>(color)); }
+
+}  // namespace platform

@@ -1,0 +1,97 @@
+#include <QApplication>
+#include <QPushButton>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "app/program_windows.h"
+#include "forms/windows.h"
+#include "support/gui.h"
+
+namespace {
+
+using testing_support::Find;
+using testing_support::TempDir;
+
+struct Placement {
+  const char* name;
+  const char* caption;
+  QRect geometry;
+};
+
+TEST(MainWindow, LayoutAndCaptions) {
+  TempDir dir;
+  ProgramWindows windows;
+  windows.Main().Show();
+  QWidget* form = testing_support::Window("Form1");
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->windowTitle().toStdString(), "ヌペルカ　Ver1.30");
+  EXPECT_EQ(form->size(), QSize(212, 45));
+  EXPECT_FALSE(form->windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_TRUE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
+
+  const Placement buttons[] = {
+      {"SaveEnvButton", "現環境の保存", {0, 0, 107, 25}},
+      {"RelationEnvButton", "環境の比較", {106, 0, 105, 25}},
+      {"EndButton", "終　　　了", {106, 24, 105, 21}},
+      {"MinimaizedButton", "-", {96, 18, 21, 13}},
+      {"Button1", "登録環境の削除", {0, 24, 107, 21}},
+  };
+  for (const auto& b : buttons) {
+    auto* button = Find<QPushButton>("Form1", b.name);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text().toStdString(), b.caption) << b.name;
+    EXPECT_EQ(button->geometry(), b.geometry) << b.name;
+    EXPECT_TRUE(button->isVisible()) << b.name;
+  }
+  EXPECT_FALSE(Find<QWidget>("Form1", "FileList")->isVisible());
+  EXPECT_FALSE(Find<QWidget>("Form1", "FolderList")->isVisible());
+  testing_support::SaveScreenshot(form, "Form1.png");
+}
+
+TEST(MainWindow, StartDirectoryAndInitialState) {
+  TempDir dir;
+  ProgramWindows windows;
+  TForm1& form = windows.Main();
+  EXPECT_EQ(form.EnvDir, dir.Path().string() + "/");
+  EXPECT_FALSE(form.bGuiShow || form.bResultShow || form.bDeleteShow || form.bCancel);
+  EXPECT_FALSE(form.bWinAlloc || form.bSysAlloc);
+  EXPECT_EQ(form.HamuIndex, 0);
+  EXPECT_EQ(form.HamuCount, 0);
+}
+
+TEST(MainWindow, EndButtonRefusesWhileProgressOrDeleteDialogShows) {
+  TempDir dir;
+  ProgramWindows windows;
+  TForm1& form = windows.Main();
+  form.Show();
+  for (bool TForm1::*flag : {&TForm1::bGuiShow, &TForm1::bDeleteShow}) {
+    form.*flag = true;
+    form.WinFiles.entries = {"a\t*x"};
+    form.bWinAlloc = true;
+    testing_support::Click("Form1", "EndButton");
+    EXPECT_TRUE(form.Visible());
+    EXPECT_TRUE(form.bWinAlloc) << "tables released although the end was refused";
+    form.*flag = false;
+  }
+  testing_support::Click("Form1", "EndButton");
+  EXPECT_FALSE(form.Visible());
+  EXPECT_FALSE(form.bWinAlloc);
+  EXPECT_TRUE(form.WinFiles.entries.empty());
+}
+
+TEST(MainWindow, MinimiseButtonMinimisesEveryWindow) {
+  TempDir dir;
+  ProgramWindows windows;
+  windows.Main().Show();
+  testing_support::Click("Form1", "MinimaizedButton");
+  EXPECT_TRUE(testing_support::Window("Form1")->isMinimized());
+  windows.Main().Show();
+  testing_support::Window("Form1")->showNormal();
+  MyGUI->Show();  // disables the main window: minimise through the handler
+  windows.Main().MinimaizedButtonClick(nullptr);
+  EXPECT_TRUE(testing_support::Window("Form1")->isMinimized());
+  EXPECT_TRUE(testing_support::Window("MyGUI")->isMinimized());
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+#include "model/entry_line.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const platform::LocalTime kMarch7th1999{1999, 3, 7, 14, 5, 9};
+
+TEST(EntryLine, FileLineOfWinIni) {
+  std::string line = model::FormFileLine("WIN.INI", 1234, kMarch7th1999);
+  EXPECT_EQ(line, std::string("win.ini \t *1234 \t \\03/07/1999 \t 14:05:09"));
+  EXPECT_EQ(line.size(), 40u);
+}
+
+TEST(EntryLine, SizeIsTheLowPartAsSignedNumber) {
+  struct Case {
+    std::uint64_t size;
+    const char* expected;
+  } cases[] = {
+      {0, "a \t *0 \t \\03/07/1999 \t 14:05:09"},
+      {3000000000ULL, "a \t *-1294967296 \t \\03/07/1999 \t 14:05:09"},
+      {5368709120ULL, "a \t *1073741824 \t \\03/07/1999 \t 14:05:09"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(model::FormFileLine("A", c.size, kMarch7th1999), c.expected) << c.size;
+}
+
+TEST(EntryLine, FolderLineOfSystem) {
+  std::string line = model::FormFolderLine("System");
+  EXPECT_EQ(line, std::string("system\t*\x83\x74\x83\x48\x83\x8B\x83\x5F\x81\x5B"));
+  EXPECT_EQ(line.size(), 18u);
+}
+
+TEST(EntryLine, LowerCasingTouchesEveryByteFromAToZ) {
+  // "ＡＢ" is 82 60 82 61; "ソ" is 83 5C; a second byte 0x41-0x5A changes too:
+  // "ア" is 83 41 and becomes 83 61.
+  std::string name = "\x83\x41Z\x83\x5C_\x82\x60";
+  EXPECT_EQ(model::FormFolderLine(name).substr(0, name.size()), std::string("\x83\x61z\x83\x5C_\x82\x60"));
+}
+
+TEST(EntryLine, LongNamesAreKeptWhole) {
+  std::string name(300, 'n');
+  EXPECT_EQ(model::FormFolderLine(name).size(), 312u);
+}
+
+TEST(EntryLine, BucketKeys) {
+  EXPECT_TRUE(model::StartsWithBucketKey("0a"));
+  EXPECT_TRUE(model::StartsWithBucketKey("z"));
+  EXPECT_FALSE(model::StartsWithBucketKey("_a"));
+  EXPECT_FALSE(model::StartsWithBucketKey("A"));
+  EXPECT_FALSE(model::StartsWithBucketKey("\x83\x41"));
+  EXPECT_FALSE(model::StartsWithBucketKey(""));
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+#include "platform/file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "nupeluka-fs-XXXXXX").string();
+    root_ = mkdtemp(pattern.data());
+  }
+  void TearDown() override { fs::remove_all(root_); }
+  void Touch(const fs::path& name, const std::string& bytes = "") { std::ofstream(root_ / name) << bytes; }
+  std::map<std::string, platform::FindData> List(const char* pattern) {
+    platform::DirectoryListing listing;
+    std::map<std::string, platform::FindData> found;
+    if (!listing.Open(root_.string(), pattern)) return found;
+    platform::FindData entry;
+    while (listing.Next(entry)) found[entry.name] = entry;
+    return found;
+  }
+  fs::path root_;
+};
+
+TEST(Wildcard, PlatformRules) {
+  struct Case {
+    const char* name;
+    const char* pattern;
+    bool matches;
+  } cases[] = {
+      {"anything", "*.*", true},     {".", "*.*", true},          {"a.WSE", "*.WSE", true},
+      {"a.wse", "*.WSE", true},      {"a.WsE", "*.WSE", true},    {"a.WSEX", "*.WSE", false},
+      {"a.WSE.bak", "*.WSE", false}, {"x.wse.wse", "*.WSE", true}, {".WSE", "*.WSE", true},
+      {"WSE", "*.WSE", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::MatchesWildcard(c.name, c.pattern), c.matches) << c.name;
+}
+
+TEST_F(TempFolder, ListsNamesKindsSizesAndTimes) {
+  Touch("File.TXT", "12345");
+  fs::create_directory(root_ / "Sub");
+  fs::path japanese = root_ / reinterpret_cast<const char*>(u8"表.txt");
+  std::ofstream(japanese) << "x";
+  struct timespec times[2] = {{915717909, 0}, {915717909, 0}};
+  utimensat(AT_FDCWD, (root_ / "File.TXT").c_str(), times, 0);
+
+  auto found = List("*.*");
+  ASSERT_EQ(found.size(), 5u);  // ".", "..", File.TXT, Sub, 表.txt
+  EXPECT_TRUE(found["."].directory);
+  EXPECT_TRUE(found["Sub"].directory);
+  EXPECT_FALSE(found["File.TXT"].directory);
+  EXPECT_EQ(found["File.TXT"].size, 5u);
+  EXPECT_EQ(found["File.TXT"].last_write, 915717909);
+  EXPECT_EQ(found.count("\x95\x5C.txt"), 1u);
+}
+
+TEST_F(TempFolder, LinksDescribeTheirTargetDanglingOnesThemselves) {
+  Touch("target", "123");
+  fs::create_directory(root_ / "dir");
+  fs::create_symlink(root_ / "target", root_ / "link");
+  fs::create_symlink(root_ / "dir", root_ / "dirlink");
+  fs::create_symlink(root_ / "nowhere", root_ / "dangling");
+  auto found = List("*.*");
+  EXPECT_EQ(found["link"].size, 3u);
+  EXPECT_TRUE(found["dirlink"].directory);
+  EXPECT_FALSE(found["dangling"].directory);
+  EXPECT_EQ(found["dangling"].size, (root_ / "nowhere").string().size());
+}
+
+TEST_F(TempFolder, MissingFolderOrNoMatchFailsToOpen) {
+  platform::DirectoryListing listing;
+  EXPECT_FALSE(listing.Open((root_ / "missing").string(), "*.*"));
+  EXPECT_FALSE(listing.Open(root_.string(), "*.WSE"));
+  Touch("old.wse");
+  EXPECT_TRUE(listing.Open(root_.string(), "*.WSE"));
+}
+
+TEST_F(TempFolder, DeleteRefusesReadOnlyFilesAndUnreachableNames) {
+  Touch("a.WSE");
+  Touch("ro.WSE");
+  chmod((root_ / "ro.WSE").c_str(), 0444);
+  EXPECT_TRUE(platform::DeleteFile((root_ / "a.WSE").string()));
+  EXPECT_FALSE(fs::exists(root_ / "a.WSE"));
+  EXPECT_FALSE(platform::DeleteFile((root_ / "ro.WSE").string()));
+  EXPECT_TRUE(fs::exists(root_ / "ro.WSE"));
+  EXPECT_FALSE(platform::DeleteFile((root_ / "gone.WSE").string()));
+  EXPECT_FALSE(platform::DeleteFile((root_ / "?.WSE").string()));
+}
+
+TEST(LocalTime, UsesTheOffsetInForceAtTheFilesOwnDate) {
+  setenv("TZ", "Europe/Berlin", 1);
+  tzset();
+  // 1999-01-15 12:00:00 UTC is 13:00 in Berlin (winter time), whatever the
+  // date of the run.
+  platform::LocalTime t = platform::ToLocalTime(916401600);
+  EXPECT_EQ(t.month, 1);
+  EXPECT_EQ(t.day, 15);
+  EXPECT_EQ(t.year, 1999);
+  EXPECT_EQ(t.hour, 13);
+  // 1999-07-15 12:00:00 UTC is 14:00 (summer time).
+  EXPECT_EQ(platform::ToLocalTime(932040000).hour, 14);
+  unsetenv("TZ");
+  tzset();
+}
+
+TEST(Folders, WinePrefixOrFallback) {
+  std::string pattern = (fs::temp_directory_path() / "nupeluka-wine-XXXXXX").string();
+  fs::path prefix = mkdtemp(pattern.data());
+  setenv("WINEPREFIX", prefix.c_str(), 1);
+  EXPECT_EQ(platform::GetWindowsDirectory(), "/etc");
+  fs::create_directories(prefix / "drive_c" / "windows" / "system32");
+  EXPECT_EQ(platform::GetWindowsDirectory(), (prefix / "drive_c" / "windows").string());
+  EXPECT_EQ(platform::GetSystemDirectory(), (prefix / "drive_c" / "windows" / "system32").string());
+  unsetenv("WINEPREFIX");
+  fs::remove_all(prefix);
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+#include "platform/text_codec.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+TEST(TextCodec, Utf8NamesBecomeCp932AndBack) {
+  std::string sjis = platform::Cp932FromUtf8(U8(u8"表示ﾌｧｲﾙ.txt"));
+  EXPECT_EQ(sjis, std::string("\x95\x5C\x8E\xA6\xCC\xA7\xB2\xD9.txt"));
+  EXPECT_EQ(platform::Utf8FromCp932(sjis), U8(u8"表示ﾌｧｲﾙ.txt"));
+}
+
+TEST(TextCodec, CharactersWithoutCp932FormBecomeQuestionMarks) {
+  EXPECT_EQ(platform::Cp932FromUtf8(U8(u8"a😀b")), "a?b");
+  EXPECT_EQ(platform::Cp932FromUtf8("a\xFF" "b"), "a?b");
+}
+
+TEST(TextCodec, InvalidCp932HasNoUtf8Form) {
+  EXPECT_FALSE(platform::Utf8FromCp932("\x81").has_value());
+  EXPECT_EQ(platform::DisplayUtf8FromCp932("a\x81"), "a\xEF\xBF\xBD");
+}
+
+}  // namespace
