@@ -23,4 +23,12 @@ inline const std::string kDeleteEnvButton = "登録環境の削除"_sjis;
 inline const std::string kProgressInitial = "環境ファイル群調査中です"_sjis;
 inline const std::string kCancelButton = "中止"_sjis;
 
+// Naming dialog and saving
+
+// Comparison dialog and environment file reader
+
+// Result window, report and printout
+
+// Delete and list dialogs
+
 }  // namespace texts
