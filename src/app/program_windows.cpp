@@ -7,9 +7,21 @@ ProgramWindows::ProgramWindows() {
   Form1 = form1_.get();
   mygui_ = std::make_unique<TMyGUI>();
   MyGUI = mygui_.get();
+  form4_ = std::make_unique<TForm4>();
+  Form4 = form4_.get();
+  form5_ = std::make_unique<TForm5>();
+  Form5 = form5_.get();
+  form6_ = std::make_unique<TForm6>();
+  Form6 = form6_.get();
 }
 
 ProgramWindows::~ProgramWindows() {
+  Form6 = nullptr;
+  form6_.reset();
+  Form5 = nullptr;
+  form5_.reset();
+  Form4 = nullptr;
+  form4_.reset();
   MyGUI = nullptr;
   mygui_.reset();
   Form1 = nullptr;

@@ -6,6 +6,9 @@
 
 #include "app/form1.h"
 #include "capture/progress_window.h"
+#include "results/result_window.h"
+#include "manage/delete_dialog.h"
+#include "manage/list_dialog.h"
 
 class ProgramWindows {
  public:
@@ -19,4 +22,7 @@ class ProgramWindows {
  private:
   std::unique_ptr<TForm1> form1_;
   std::unique_ptr<TMyGUI> mygui_;
+  std::unique_ptr<TForm4> form4_;
+  std::unique_ptr<TForm5> form5_;
+  std::unique_ptr<TForm6> form6_;
 };

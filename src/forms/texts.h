@@ -28,7 +28,37 @@ inline const std::string kCancelButton = "中止"_sjis;
 // Comparison dialog and environment file reader
 
 // Result window, report and printout
+inline const std::string kResultCaption = "環境ファイル群比較結果一覧"_sjis;
+inline const std::string kDeletedLabel = "環境から削除されたファイル群"_sjis;
+inline const std::string kAddedLabel = "環境に追加されたファイル群"_sjis;
+inline const std::string kDifferingLabel = "サイズ　又は　日付が違うファイル群"_sjis;
+inline const std::string kResultEndButton = "終　　　　了"_sjis;
+inline const std::string kResultSaveButton = "結 果 保 存"_sjis;
+inline const std::string kResultPrintButton = "結 果 印 刷"_sjis;
+inline const std::string kResultNotSaved = "結果が保存されていません"_sjis;
+inline const std::string kResultSaveQuestion = "結果を保存しますか?"_sjis;
+inline const std::string kResultSaveCaption = "結果保存確認ウインドウ"_sjis;
+inline const std::string kReportProgress = "環境ﾌｧｲﾙ群保存中"_sjis;
+inline const std::string kReportWriteFailed = "ファイルに書き込めませんでした"_sjis;
+inline const std::string kReportSuffix = ".TXT"_sjis;
+inline const std::string kReportDeletedTitle = "環境より削除されたファイル群"_sjis;
+inline const std::string kReportAddedTitle = "環境に追加されたファイル群"_sjis;
+inline const std::string kReportDifferingTitle = "サイズ 又は 日付の違うファイル群"_sjis;
+inline const std::string kReportDeletedTag = "[削除]"_sjis;
+inline const std::string kReportAddedTag = "[追加]"_sjis;
+inline const std::string kReportDifferingTag = "[ｻｲｽﾞ日付]"_sjis;
 
 // Delete and list dialogs
+inline const std::string kDeleteDialogCaption = "登録環境の削除"_sjis;
+inline const std::string kDeleteGuideLine = "［　削除するファイルを選択　］"_sjis;
+inline const std::string kDeleteButton = "削　　　　　除"_sjis;
+inline const std::string kDeleteEndButton = "終　　　　　了"_sjis;
+inline const std::string kDeleteConfirm = "選択された環境ファイルを削除してもよろしいですね？"_sjis;
+inline const std::string kDeleteConfirmCaption = "環境ファイルの削除確認"_sjis;
+inline const std::string kDeleteFailed = "ふぁいるが削除できませんでした。"_sjis;
+inline const std::string kNothingSaved = "比較条件が何も保存されていません"_sjis;
+inline const std::string kListDialogCaption = "環境保存ファイル一覧"_sjis;
+inline const std::string kListTitle = "登録されている環境ファイル群"_sjis;
+inline const std::string kListConfirmButton = "確　　　　認"_sjis;
 
 }  // namespace texts

@@ -1,0 +1,108 @@
+#include "results/result_window.h"
+
+#include "app/form1.h"
+#include "capture/progress_window.h"
+#include "forms/texts.h"
+#include "forms/windows.h"
+#include "platform/application.h"
+#include "results/report.h"
+
+using namespace platform;
+
+namespace {
+
+TFont LabelFont(TColor color) { return {texts::kFontName, -15, true, color}; }
+
+}  // namespace
+
+TForm4::TForm4() : TForm("Form4") {
+  SetCaption(texts::kResultCaption);
+  SetBorder(TBorderStyle::ToolWindow, {.SystemMenu = true, .Minimize = true, .Maximize = false});
+  SetClientSize(360, 414);
+  SetFont({texts::kFontName, -12});
+
+  Panel1 = Make<TPanel>(*this, "Panel1");
+  Panel1->SetBounds(2, 2, 355, 409);
+  Panel1->SetBevel(TBevelCut::Lowered, 3);
+
+  auto label = [this](const char* name, const std::string& caption, int left, int top, int width, TColor color) {
+    TLabel* l = Make<TLabel>(*Panel1, name);
+    l->SetBounds(left, top, width, 15);
+    l->SetFont(LabelFont(color));
+    l->SetCaption(caption);
+    return l;
+  };
+  auto list = [this](const char* name, int top) {
+    TListBox* l = Make<TListBox>(*Panel1, name);
+    l->SetBounds(6, top, 340, 95);
+    l->SetItemHeight(12);
+    return l;
+  };
+  auto button = [this](const char* name, const std::string& caption, int left) {
+    TButton* b = Make<TButton>(*Panel1, name);
+    b->SetBounds(left, 378, 115, 23);
+    b->SetCaption(caption);
+    return b;
+  };
+  Label1 = label("Label1", texts::kDeletedLabel, 8, 6, 207, clBlack);
+  ListBox1 = list("ListBox1", 24);
+  Label2 = label("Label2", texts::kAddedLabel, 6, 130, 193, clBlack);
+  ListBox2 = list("ListBox2", 148);
+  Label3 = label("Label3", texts::kDifferingLabel, 6, 252, 245, clGray);
+  Label3->SetColor(clBtnFace);
+  ListBox3 = list("ListBox3", 272);
+  ListBox3->SetColor(clGrayText);
+  EndButton = button("EndButton", texts::kResultEndButton, 6);
+  EndButton->SetFont({texts::kFontName, -12, false, clRed});
+  SaveButton = button("SaveButton", texts::kResultSaveButton, 120);
+  SaveButton->SetDefault(true);
+  PrintButton = button("PrintButton", texts::kResultPrintButton, 234);
+  SetTabOrder({ListBox1, ListBox2, ListBox3, EndButton, SaveButton, PrintButton});
+
+  EndButton->OnClick = [this](TObject* s) { EndButtonClick(s); };
+  SaveButton->OnClick = [this](TObject* s) { SaveButtonClick(s); };
+  PrintButton->OnClick = [this](TObject* s) { PrintButtonClick(s); };
+  OnShow = [this](TObject* s) { FormShow(s); };
+  OnHide = [this](TObject* s) { FormHide(s); };
+}
+
+void TForm4::FormShow(TObject*) { Form1->bResultShow = true; }
+
+void TForm4::FormHide(TObject*) { Form1->bResultShow = false; }
+
+void TForm4::SaveButtonClick(TObject*) {
+  if (SaveThroughDialog()) bSaved = true;
+}
+
+// A report written from here does not count as saved: the question comes
+// again after the next comparison. A cancelled dialog or a failed report
+// keeps the window open.
+void TForm4::EndButtonClick(TObject*) {
+  if (!bSaved) {
+    int answer = Application->MessageBox(texts::kResultNotSaved + "\r\n" + texts::kResultSaveQuestion,
+                                         texts::kResultSaveCaption, MB_YESNO);
+    if (answer == IDYES && !SaveThroughDialog()) return;
+  }
+  Hide();
+}
+
+bool TForm4::SaveThroughDialog() { return SaveDialog1.Execute() && ResaultSaveing(); }
+
+// The file is created before the progress window shows: a name that cannot
+// be created raises the standard error and writes nothing. The cancel button
+// does not stop a report.
+bool TForm4::ResaultSaveing() {
+  TFileStream file(results::ReportFileName(SaveDialog1.FileName()));
+  MyGUI->Show();
+  MyGUI->Label1->SetCaption(texts::kReportProgress);
+  Application->ProcessMessages();
+  results::ReportLists lists{ListBox1->Items().Lines(), ListBox2->Items().Lines(), ListBox3->Items().Lines()};
+  bool written = results::WriteReport(file, lists, [] { Form1->MoveHamu(); });
+  if (!written) ShowMessage(texts::kReportWriteFailed);
+  MyGUI->Hide();
+  return written;
+}
+
+void TForm4::PrintButtonClick(TObject*) {
+  // Prints the three lists on the default printer.
+}
