@@ -57,6 +57,21 @@ class EditWidget : public QLineEdit {
   TEdit& edit_;
 };
 
+// The items of an editable combo box: changing them leaves the text the box
+// shows as it was.
+class ComboItemsModel : public ItemsModel {
+ public:
+  explicit ComboItemsModel(QComboBox* box) : ItemsModel(box), box_(box) {}
+
+ protected:
+  void BeforeChange() override { text_ = box_->currentText(); }
+  void AfterChange() override { box_->setEditText(text_); }
+
+ private:
+  QComboBox* box_;
+  QString text_;
+};
+
 QImage ToQtImage(const TPicture& picture) {
   QImage image(picture.Width, picture.Height, QImage::Format_Indexed8);
   QList<QRgb> table;
@@ -204,15 +219,13 @@ void TCheckBox::SetGrayed() {
 
 // ---- TComboBox -------------------------------------------------------------
 
-TComboBox::TComboBox(TControl& parent)
-    : TControl(new QComboBox(parent.Widget())), model_(std::make_unique<ItemsModel>()) {
+TComboBox::TComboBox(TControl& parent) : TControl(new QComboBox(parent.Widget())) {
   auto* box = static_cast<QComboBox*>(widget_);
   box->setEditable(true);
   box->setInsertPolicy(QComboBox::NoInsert);
-  box->setModel(model_.get());
+  model_ = new ComboItemsModel(box);
+  box->setModel(model_);
 }
-
-TComboBox::~TComboBox() { static_cast<QComboBox*>(widget_)->setModel(nullptr); }
 
 void TComboBox::SetText(const std::string& text) { static_cast<QComboBox*>(widget_)->setEditText(ToQt(text)); }
 
@@ -222,17 +235,15 @@ TStrings& TComboBox::Items() { return model_->Items(); }
 
 // ---- TListBox --------------------------------------------------------------
 
-TListBox::TListBox(TControl& parent)
-    : TControl(new QListView(parent.Widget())), model_(std::make_unique<ItemsModel>()) {
+TListBox::TListBox(TControl& parent) : TControl(new QListView(parent.Widget())) {
   auto* view = static_cast<QListView*>(widget_);
-  view->setModel(model_.get());
+  model_ = new ItemsModel(view);
+  view->setModel(model_);
   view->setUniformItemSizes(true);
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view->setSelectionMode(QAbstractItemView::SingleSelection);
   view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
-
-TListBox::~TListBox() { static_cast<QListView*>(widget_)->setModel(nullptr); }
 
 TStrings& TListBox::Items() { return model_->Items(); }
 

@@ -147,20 +147,18 @@ class ItemsModel;
 class TComboBox : public TControl {
  public:
   explicit TComboBox(TControl& parent);
-  ~TComboBox() override;
   void SetText(const std::string& text);
   std::string Text() const;
   // Emptying the items keeps the text the box shows.
   TStrings& Items();
 
  private:
-  std::unique_ptr<ItemsModel> model_;
+  ItemsModel* model_;  // owned by the widget
 };
 
 class TListBox : public TControl {
  public:
   explicit TListBox(TControl& parent);
-  ~TListBox() override;
   TStrings& Items();
   void SetSorted(bool sorted);
   void SetMultiSelect(bool multi);  // extended selection with Shift and Ctrl
@@ -169,7 +167,7 @@ class TListBox : public TControl {
   void SetSelected(int index, bool selected);
 
  private:
-  std::unique_ptr<ItemsModel> model_;
+  ItemsModel* model_;  // owned by the widget
 };
 
 }  // namespace platform

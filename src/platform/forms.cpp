@@ -51,8 +51,7 @@ class FormWindow : public QWidget {
       QWidget::keyPressEvent(event);
       return;
     }
-    if (auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
-        focused && focused->window() == this) {
+    if (auto* focused = qobject_cast<QAbstractButton*>(focusWidget())) {
       focused->click();
       return;
     }

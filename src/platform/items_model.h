@@ -9,17 +9,33 @@ namespace platform {
 
 class ItemsModel : public QAbstractListModel, public ItemsView {
  public:
-  ItemsModel() : items_(*this) {}
+  explicit ItemsModel(QObject* owner) : QAbstractListModel(owner), items_(*this) {}
   TStrings& Items() { return items_; }
   void SetItemHeight(int height) { item_height_ = height; }
 
   int rowCount(const QModelIndex& parent) const override;
   QVariant data(const QModelIndex& index, int role) const override;
 
-  void BeginReset() override { beginResetModel(); }
-  void EndReset() override { endResetModel(); }
-  void BeginInsert(int index) override { beginInsertRows(QModelIndex(), index, index); }
-  void EndInsert() override { endInsertRows(); }
+  void BeginReset() override {
+    BeforeChange();
+    beginResetModel();
+  }
+  void EndReset() override {
+    endResetModel();
+    AfterChange();
+  }
+  void BeginInsert(int index) override {
+    BeforeChange();
+    beginInsertRows(QModelIndex(), index, index);
+  }
+  void EndInsert() override {
+    endInsertRows();
+    AfterChange();
+  }
+
+ protected:
+  virtual void BeforeChange() {}
+  virtual void AfterChange() {}
 
  private:
   TStrings items_;

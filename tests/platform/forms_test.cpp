@@ -1,0 +1,141 @@
+#include <QComboBox>
+#include <QPushButton>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "forms/texts.h"
+#include "platform/application.h"
+#include "platform/error.h"
+#include "platform/forms.h"
+#include "support/gui.h"
+
+namespace {
+
+using namespace platform;
+using platform::literals::operator""_sjis;
+using testing_support::ModalAnswers;
+
+// A small window of the test's own.
+struct TestForm : TForm {
+  TestForm() : TForm("TestForm") {
+    Button = Make<TButton>(*this, "Button");
+    Edit = Make<TEdit>(*this, "Edit");
+    Combo = Make<TComboBox>(*this, "Combo");
+    List = Make<TListBox>(*this, "List");
+  }
+  TButton* Button;
+  TEdit* Edit;
+  TComboBox* Combo;
+  TListBox* List;
+};
+
+TEST(ErrorReport, ErrorEscapingAHandlerIsShownAndTheProgramGoesOn) {
+  TestForm form;
+  form.Show();
+  int clicks = 0;
+  form.Button->OnClick = [&](TObject*) {
+    ++clicks;
+    throw Error("ﾌｧｲﾙ /x/y.WSE を作成できません"_sjis);
+  };
+  ModalAnswers answers;
+  answers.Press("OK").Press("OK");
+  testing_support::Click("TestForm", "Button");
+  testing_support::Click("TestForm", "Button");
+  EXPECT_EQ(clicks, 2);
+  ASSERT_EQ(answers.Seen().size(), 2u);
+  EXPECT_EQ(answers.Seen()[0].caption, texts::kAppTitle);
+  EXPECT_EQ(answers.Seen()[0].text, "ﾌｧｲﾙ /x/y.WSE を作成できません."_sjis);
+}
+
+TEST(MessageBoxes, AnswerIsTheButtonPressed) {
+  ModalAnswers answers;
+  answers.Press("Yes").Press("No").Press("OK").Press("Cancel").Press("OK");
+  EXPECT_EQ(Application->MessageBox("q"_sjis, "c"_sjis, MB_YESNO), IDYES);
+  EXPECT_EQ(Application->MessageBox("q"_sjis, "c"_sjis, MB_YESNO), IDNO);
+  EXPECT_EQ(Application->MessageBox("q"_sjis, "c"_sjis, MB_OKCANCEL), IDOK);
+  EXPECT_EQ(Application->MessageBox("q"_sjis, "c"_sjis, MB_OKCANCEL), IDCANCEL);
+  ShowMessage("結果"_sjis);
+  EXPECT_EQ(answers.Seen()[4].caption, texts::kAppTitle);
+  EXPECT_EQ(answers.Seen()[4].text, "結果"_sjis);
+}
+
+TEST(Forms, ModalShowingEndsWithTheModalResult) {
+  TestForm form;
+  form.Button->OnClick = [&](TObject*) { form.SetModalResult(mrOk); };
+  ModalAnswers answers;
+  answers.Then([](QWidget*) { testing_support::Click("TestForm", "Button"); });
+  EXPECT_EQ(form.ShowModal(), mrOk);
+  EXPECT_FALSE(form.Visible());
+}
+
+TEST(Forms, CloseBoxOnlyWhereTheBorderIconsGiveOne) {
+  TestForm form;
+  form.SetBorder(TBorderStyle::Single, {.SystemMenu = false, .Minimize = true});
+  form.Show();
+  testing_support::Window("TestForm")->close();
+  EXPECT_TRUE(form.Visible());
+  form.SetBorder(TBorderStyle::ToolWindow, {.SystemMenu = true, .Minimize = true});
+  form.Show();
+  int hides = 0;
+  form.OnHide = [&](TObject*) { ++hides; };
+  testing_support::Window("TestForm")->close();
+  EXPECT_FALSE(form.Visible());
+  EXPECT_EQ(hides, 1);
+}
+
+TEST(Forms, EnterPressesTheDefaultButtonOrTheFocusedOne) {
+  TestForm form;
+  auto* other = form.Make<TButton>(form, "Other");
+  int default_clicks = 0, other_clicks = 0;
+  form.Button->SetDefault(true);
+  form.Button->OnClick = [&](TObject*) { ++default_clicks; };
+  other->OnClick = [&](TObject*) { ++other_clicks; };
+  form.Show();
+  testing_support::PressKey(testing_support::Window("TestForm"), Qt::Key_Return);
+  EXPECT_EQ(default_clicks, 1);
+  other->Widget()->setFocus();
+  testing_support::PressKey(other->Widget(), Qt::Key_Return);
+  EXPECT_EQ(other_clicks, 1);
+  EXPECT_EQ(default_clicks, 1);
+}
+
+TEST(Lists, LinesComeBackExactlyAsAdded) {
+  TestForm form;
+  TStrings& items = form.List->Items();
+  items.Add("b \t *1 \t \\x\n"_sjis);
+  items.Add("表示"_sjis);
+  EXPECT_EQ(items[0], "b \t *1 \t \\x\n");
+  EXPECT_EQ(items[1], std::string("\x95\x5C\x8E\xA6"));
+  form.List->SetSorted(true);
+  EXPECT_EQ(items[0], "b \t *1 \t \\x\n");
+  items.Assign({"z", "0", "a"});
+  EXPECT_EQ(items.Lines(), (std::vector<std::string>{"0", "a", "z"}));
+  items.Add("b");
+  EXPECT_EQ(items[2], "b");
+}
+
+TEST(Lists, EmptyingComboItemsKeepsItsText) {
+  TestForm form;
+  form.Combo->Items().Add("現在の環境"_sjis);
+  form.Combo->SetText("old.WSE"_sjis);
+  form.Combo->Items().Clear();
+  EXPECT_EQ(form.Combo->Text(), "old.WSE");
+  EXPECT_EQ(form.Combo->Items().Count(), 0);
+}
+
+TEST(Lists, MultiSelection) {
+  TestForm form;
+  form.List->SetMultiSelect(true);
+  form.List->Items().Assign({"a", "b", "c"});
+  form.List->SetSelected(0, true);
+  form.List->SetSelected(2, true);
+  EXPECT_TRUE(form.List->Selected(0));
+  EXPECT_FALSE(form.List->Selected(1));
+  EXPECT_TRUE(form.List->Selected(2));
+  form.List->Items().Clear();
+  form.List->Items().Assign({"a", "b", "c"});
+  EXPECT_FALSE(form.List->Selected(0));
+}
+
+}  // namespace
