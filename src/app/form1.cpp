@@ -2,6 +2,7 @@
 
 #include "forms/texts.h"
 #include "forms/windows.h"
+#include "manage/delete_dialog.h"
 #include "platform/application.h"
 #include "platform/file_system.h"
 
@@ -54,7 +55,7 @@ void TForm1::FormCreate(TObject*) {
 
 void TForm1::RelationEnvButtonClick(TObject*) {}
 
-void TForm1::Button1Click(TObject*) {}
+void TForm1::Button1Click(TObject*) { Form5->Show(); }
 
 void TForm1::EndButtonClick(TObject*) {
   if (bGuiShow || bDeleteShow) return;

@@ -24,8 +24,44 @@ inline const std::string kProgressInitial = "環境ファイル群調査中で�
 inline const std::string kCancelButton = "中止"_sjis;
 
 // Naming dialog and saving
+inline const std::string kNamingCaption = "環境ファイル群名保存！！"_sjis;
+inline const std::string kNamingLabel1 = "ファイル名を入力してください。"_sjis;
+inline const std::string kNamingLabel2 = "この名前が比較する時の表示に使われるので、"_sjis;
+inline const std::string kNamingLabel3 = "分かりやすい名前にしておいたほうがよいと思います。"_sjis;
+inline const std::string kNamingInitialText = "*.WES"_sjis;
+inline const std::string kNamingOkButton = "O　　　　K"_sjis;
+inline const std::string kNamingCancelButton = "C a n c e l"_sjis;
+inline const std::string kNamingListButton = "一　　　　覧"_sjis;
+inline const std::string kCaptureProgress = "環境ﾌｧｲﾙ群調査中"_sjis;
+inline const std::string kNoFileHandle = "ファイルハンドルが得られませんでした．"_sjis;
+inline const std::string kCannotWrite = "ファイルに書き込めません"_sjis;
 
 // Comparison dialog and environment file reader
+inline const std::string kCompareCaption = "Form3"_sjis;
+inline const std::string kEnv1Label = "現 環 境"_sjis;
+inline const std::string kEnv2Label = "比較環境"_sjis;
+inline const std::string kTargetLabel = "検索対象"_sjis;
+inline const std::string kLiveEnvironment = "現在の環境"_sjis;
+inline const std::string kNameCheck = "ファイル名"_sjis;
+inline const std::string kSizeCheck = "サイズ"_sjis;
+inline const std::string kDateCheck = "日付"_sjis;
+inline const std::string kCompareStartButton = "環境の比較開始"_sjis;
+inline const std::string kCompareEndButton = "環境の比較終了"_sjis;
+inline const std::string kNoComparisonEnv = "比較環境を指定してください。"_sjis;
+inline const std::string kSameEnvironments = "比較する環境が同じです。"_sjis;
+inline const std::string kReadingBase = "元環境ﾌｧｲﾙ読み込み中"_sjis;
+inline const std::string kReadingComparison = "比較環境ﾌｧｲﾙ読み込み中"_sjis;
+inline const std::string kBaseCannotOpen = "元環境ファイルを開けません"_sjis;
+inline const std::string kComparisonCannotOpen = "比較環境ファイルを開けません"_sjis;
+inline const std::string kBaseReadError = "元環境ファイル読み込み中にエラーが発生しました"_sjis;
+inline const std::string kComparisonReadError = "比較環境ファイル読み込み中にエラーが発生しました。"_sjis;
+inline const std::string kPreparing = "比較準備中"_sjis;
+inline const std::string kComparingPercent = "比較中 %d ％"_sjis;
+inline const std::string kComparingWindowsRest = "比較中 49%"_sjis;
+inline const std::string kComparingSystemRest = "比較中 99%"_sjis;
+inline const std::string kWindowsHeading = "[Windowsﾌｫﾙﾀﾞｰ]"_sjis;
+inline const std::string kSystemHeading = "[Systemﾌｫﾙﾀﾞｰ]"_sjis;
+inline const std::string kFolderWord = "フォルダー"_sjis;
 
 // Result window, report and printout
 inline const std::string kResultCaption = "環境ファイル群比較結果一覧"_sjis;

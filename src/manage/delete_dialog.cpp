@@ -1,0 +1,80 @@
+#include "manage/delete_dialog.h"
+
+#include "app/form1.h"
+#include "forms/texts.h"
+#include "forms/windows.h"
+#include "manage/environment_files.h"
+#include "platform/application.h"
+
+using namespace platform;
+
+TForm5::TForm5() : TForm("Form5") {
+  SetCaption(texts::kDeleteDialogCaption);
+  SetBorder(TBorderStyle::Single, {});
+  SetClientSize(377, 179);
+  SetFont({texts::kFontName, -12});
+
+  Panel1 = Make<TPanel>(*this, "Panel1");
+  Panel1->SetBounds(4, 2, 369, 137);
+  Panel1->SetSingleBorder();
+
+  DeleteList = Make<TListBox>(*Panel1, "DeleteList");
+  DeleteList->SetBounds(2, 2, 359, 127);
+  DeleteList->SetMultiSelect(true);
+  DeleteList->SetItemHeight(12);
+
+  Panel2 = Make<TPanel>(*this, "Panel2");
+  Panel2->SetBounds(6, 142, 367, 33);
+  Panel2->SetSingleBorder();
+
+  Button1 = Make<TButton>(*Panel2, "Button1");
+  Button1->SetBounds(10, 4, 135, 21);
+  Button1->SetCaption(texts::kDeleteButton);
+  Button2 = Make<TButton>(*Panel2, "Button2");
+  Button2->SetBounds(220, 4, 135, 21);
+  Button2->SetCaption(texts::kDeleteEndButton);
+
+  Button1->OnClick = [this](TObject* s) { Button1Click(s); };
+  Button2->OnClick = [this](TObject* s) { Button2Click(s); };
+  OnShow = [this](TObject* s) { FormShow(s); };
+  OnHide = [this](TObject* s) { FormHide(s); };
+}
+
+// Also rebuilds the list after a deletion.
+void TForm5::FormShow(TObject*) {
+  Form1->bDeleteShow = true;
+  TStrings& lines = DeleteList->Items();
+  lines.Clear();
+  lines.Add(texts::kDeleteGuideLine);
+  manage::EnvironmentSearch search = manage::SearchEnvironmentFiles(Form1->EnvDir, false);
+  if (!search.found) {
+    ShowMessage(texts::kNothingSaved);
+    return;
+  }
+  for (std::string& name : search.names) lines.Add(std::move(name));
+}
+
+void TForm5::FormHide(TObject*) { Form1->bDeleteShow = false; }
+
+void TForm5::Button1Click(TObject*) {
+  if (Application->MessageBox(texts::kDeleteConfirm, texts::kDeleteConfirmCaption, MB_OKCANCEL) != IDOK) return;
+  for (const std::string& name : SelectedNames()) {
+    if (!manage::DeleteEnvironmentFile(Form1->EnvDir, name)) {
+      Application->MessageBox(texts::kDeleteFailed, manage::EnvironmentFilePath(Form1->EnvDir, name), MB_OK);
+    }
+  }
+  FormShow(this);
+}
+
+void TForm5::Button2Click(TObject*) { Hide(); }
+
+// The selected file names, taken before any box can interrupt the deletion;
+// the guide line at index 0 is never one of them.
+std::vector<std::string> TForm5::SelectedNames() const {
+  std::vector<std::string> names;
+  const TStrings& lines = DeleteList->Items();
+  for (int i = 1; i < lines.Count(); ++i) {
+    if (DeleteList->Selected(i)) names.push_back(lines[i]);
+  }
+  return names;
+}
