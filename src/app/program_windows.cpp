@@ -5,6 +5,8 @@
 ProgramWindows::ProgramWindows() {
   form1_ = std::make_unique<TForm1>();
   Form1 = form1_.get();
+  form2_ = std::make_unique<TForm2>();
+  Form2 = form2_.get();
   mygui_ = std::make_unique<TMyGUI>();
   MyGUI = mygui_.get();
   form4_ = std::make_unique<TForm4>();
@@ -24,6 +26,8 @@ ProgramWindows::~ProgramWindows() {
   form4_.reset();
   MyGUI = nullptr;
   mygui_.reset();
+  Form2 = nullptr;
+  form2_.reset();
   Form1 = nullptr;
   form1_.reset();
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/form1.h"
+#include "capture/naming_dialog.h"
 #include "capture/progress_window.h"
 #include "results/result_window.h"
 #include "manage/delete_dialog.h"
@@ -21,6 +22,7 @@ class ProgramWindows {
 
  private:
   std::unique_ptr<TForm1> form1_;
+  std::unique_ptr<TForm2> form2_;
   std::unique_ptr<TMyGUI> mygui_;
   std::unique_ptr<TForm4> form4_;
   std::unique_ptr<TForm5> form5_;

@@ -1,0 +1,27 @@
+// The environment file: its name and its bytes.
+//
+//   [* Windows Folder *] CR LF  count CR LF  entry CR LF ...
+//   [* System Folder *]  CR LF  count CR LF  entry CR LF ...
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "model/environment_table.h"
+
+namespace capture {
+
+// The name part of the typed text: all of it up to its first ".".
+std::string_view EnvironmentName(std::string_view typed);
+
+// Whether a name can stand in a file name: none of \ / : * ? " < > | and no
+// control character, outside double-byte characters (CP932).
+bool IsAcceptableName(std::string_view name);
+
+// `env_dir` + the name part of the typed text + ".WSE".
+std::string EnvironmentFilePath(const std::string& env_dir, std::string_view typed);
+
+// The whole file for the entries the two tables hold.
+std::string EnvironmentFileBytes(const model::EnvironmentTable& windows, const model::EnvironmentTable& system);
+
+}  // namespace capture

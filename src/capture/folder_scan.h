@@ -1,0 +1,35 @@
+// The folder scan: one folder listed one level deep into entry lines, and
+// the order of the lines in an environment table.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/entry_line.h"
+
+namespace capture {
+
+enum class WalkEnd { Complete, Stopped, NotOpened };
+
+struct FolderWalk {
+  WalkEnd end = WalkEnd::NotOpened;
+  std::vector<model::EntryLine> lines;  // in listing order; those made so far when stopped
+};
+
+// Called once per directory entry, "." and ".." included, before the entry
+// is turned into a line; true stops the walk there.
+using EntryTick = std::function<bool()>;
+
+// Lists `folder` (CP932): a folder line for every sub-folder but those whose
+// name begins with ".", a file line for everything else. Links describe what
+// they point to. Bytes a line cannot hold in a name (control characters and
+// "*") become "?".
+FolderWalk WalkFolder(std::string_view folder, const EntryTick& tick);
+
+// The lines of a sorted list in table order: those that begin with a digit or
+// a lower-case letter first, then all others, each part in list order.
+std::vector<model::EntryLine> BucketKeysFirst(const std::vector<model::EntryLine>& sorted);
+
+}  // namespace capture

@@ -1,0 +1,57 @@
+#include "capture/live_scan.h"
+
+#include "app/form1.h"
+#include "capture/folder_scan.h"
+#include "forms/texts.h"
+#include "platform/application.h"
+#include "platform/file_system.h"
+
+namespace capture {
+namespace {
+
+FolderWalk Walk(TForm1& form, const std::string& folder, bool cancellable) {
+  return WalkFolder(folder, [&form, cancellable] {
+    form.MoveHamu();
+    return cancellable && form.bCancel;
+  });
+}
+
+void Hold(std::vector<model::EntryLine> lines, model::EnvironmentTable& table) {
+  table.entries = std::move(lines);
+  table.owned = !table.entries.empty();
+}
+
+// The hidden list box sorts the lines and keeps them; the table takes them
+// in table order.
+void StoreSorted(platform::TListBox& list, std::vector<model::EntryLine> lines, model::EnvironmentTable& table) {
+  list.Items().Assign(std::move(lines));
+  Hold(BucketKeysFirst(list.Items().Lines()), table);
+  table.count = static_cast<std::int32_t>(table.entries.size());
+}
+
+bool ListingFailed() {
+  platform::ShowMessage(texts::kNoFileHandle);
+  return false;
+}
+
+}  // namespace
+
+bool ScanLiveEnvironment(TForm1& form) {
+  FolderWalk windows = Walk(form, platform::GetWindowsDirectory(), true);
+  if (windows.end == WalkEnd::NotOpened) return ListingFailed();
+  if (windows.end == WalkEnd::Stopped) {
+    // Unsorted and uncounted: the caller releases them.
+    Hold(std::move(windows.lines), form.WinFiles);
+    return true;
+  }
+  StoreSorted(*form.FileList, std::move(windows.lines), form.WinFiles);
+
+  FolderWalk system = Walk(form, platform::GetSystemDirectory(), false);
+  if (system.end == WalkEnd::NotOpened) return ListingFailed();
+  StoreSorted(*form.FolderList, std::move(system.lines), form.SysFiles);
+  return true;
+}
+
+}  // namespace capture
+
+void TForm1::GetWindowsFiles() { capture::ScanLiveEnvironment(*this); }
