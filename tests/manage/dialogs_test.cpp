@@ -1,0 +1,294 @@
+#include <QApplication>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "app/program_windows.h"
+#include "forms/windows.h"
+#include "platform/text_codec.h"
+#include "support/gui.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::Click;
+using testing_support::Find;
+using testing_support::ModalAnswers;
+using testing_support::Sjis;
+
+const std::string kGuide = "［　削除するファイルを選択　］";
+const std::string kNothingSaved = "比較条件が何も保存されていません";
+const std::string kListTitle = "登録されている環境ファイル群";
+
+// The lines of a list box as UTF-8, the first line kept in place and the
+// names after it sorted, since a directory search has no fixed order.
+std::vector<std::string> Lines(const platform::TStrings& items) {
+  std::vector<std::string> lines;
+  for (const std::string& line : items.Lines()) lines.push_back(*platform::Utf8FromCp932(line));
+  if (lines.size() > 1) std::sort(lines.begin() + 1, lines.end());
+  return lines;
+}
+
+std::vector<int> SelectedRows(QListView* list) {
+  std::vector<int> rows;
+  for (const QModelIndex& index : list->selectionModel()->selectedIndexes()) rows.push_back(index.row());
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+class ManageDialogs : public testing::Test {
+ protected:
+  void Touch(const std::string& name) { testing_support::WriteFile(dir_.Path() / name, "x"); }
+  bool Exists(const std::string& name) const { return fs::exists(dir_.Path() / name); }
+
+  // The delete dialog as the main window's button shows it.
+  void ShowDeleteDialog() { Click("Form1", "Button1"); }
+  std::vector<std::string> DeleteLines() const { return Lines(Form5->DeleteList->Items()); }
+  QListView* DeleteView() const { return Find<QListView>("Form5", "DeleteList"); }
+
+  // Clicks the line that holds `name` (UTF-8), with Ctrl to add it to the
+  // selection, as the user would.
+  void ClickLine(const std::string& name, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
+    const auto& lines = Form5->DeleteList->Items().Lines();
+    auto found = std::find(lines.begin(), lines.end(), Sjis(name));
+    ASSERT_NE(found, lines.end()) << name;
+    QListView* view = DeleteView();
+    QModelIndex index = view->model()->index(static_cast<int>(found - lines.begin()), 0);
+    view->scrollTo(index);
+    QPointF at = view->visualRect(index).center();
+    QPointF global = view->viewport()->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, modifiers);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, modifiers);
+    QApplication::sendEvent(view->viewport(), &press);
+    QApplication::sendEvent(view->viewport(), &release);
+  }
+
+  // Shows the list dialog modally and closes it with its confirm button;
+  // the message that nothing is saved comes while it shows.
+  std::vector<std::string> ShowListDialog(ModalAnswers& answers, bool nothing_saved = false) {
+    answers.Then([](QWidget* modal) {
+      ASSERT_EQ(modal->objectName().toStdString(), "Form6");
+      modal->findChild<QPushButton*>("Button1")->click();
+    });
+    if (nothing_saved) answers.Press("OK");
+    EXPECT_EQ(Form6->ShowModal(), platform::mrOk);
+    EXPECT_FALSE(Form6->Visible());
+    return Lines(Form6->ListBox1->Items());
+  }
+
+  testing_support::TempDir dir_;
+  ProgramWindows windows_;
+};
+
+TEST_F(ManageDialogs, LayoutAndCaptions) {
+  Touch("a.WSE");
+  windows_.Main().Show();
+  ShowDeleteDialog();
+  QWidget* form5 = testing_support::Window("Form5");
+  ASSERT_NE(form5, nullptr);
+  EXPECT_TRUE(form5->isVisible());
+  EXPECT_FALSE(form5->isModal());
+  EXPECT_EQ(form5->windowTitle().toStdString(), "登録環境の削除");
+  EXPECT_EQ(form5->size(), QSize(377, 179));
+  EXPECT_FALSE(form5->windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_EQ(Find<QWidget>("Form5", "Panel1")->geometry(), QRect(4, 2, 369, 137));
+  EXPECT_EQ(Find<QWidget>("Form5", "DeleteList")->geometry(), QRect(2, 2, 359, 127));
+  EXPECT_EQ(DeleteView()->selectionMode(), QAbstractItemView::ExtendedSelection);
+  EXPECT_EQ(Find<QWidget>("Form5", "Panel2")->geometry(), QRect(6, 142, 367, 33));
+  struct {
+    const char* window;
+    const char* name;
+    const char* caption;
+    QRect geometry;
+  } buttons[] = {
+      {"Form5", "Button1", "削　　　　　除", {10, 4, 135, 21}},
+      {"Form5", "Button2", "終　　　　　了", {220, 4, 135, 21}},
+      {"Form6", "Button1", "確　　　　認", {124, 126, 117, 21}},
+  };
+  for (const auto& b : buttons) {
+    auto* button = Find<QPushButton>(b.window, b.name);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text().toStdString(), b.caption) << b.window << " " << b.name;
+    EXPECT_EQ(button->geometry(), b.geometry) << b.window << " " << b.name;
+  }
+  EXPECT_EQ(DeleteLines(), (std::vector<std::string>{kGuide, "a.WSE"}));
+  testing_support::SaveScreenshot(form5, "Form5.png");
+
+  QWidget* form6 = testing_support::Window("Form6");
+  EXPECT_EQ(form6->windowTitle().toStdString(), "環境保存ファイル一覧");
+  EXPECT_EQ(form6->size(), QSize(350, 150));
+  EXPECT_FALSE(form6->windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_EQ(Find<QWidget>("Form6", "ListBox1")->geometry(), QRect(4, 4, 339, 117));
+  EXPECT_EQ(Find<QListView>("Form6", "ListBox1")->selectionMode(), QAbstractItemView::SingleSelection);
+}
+
+TEST_F(ManageDialogs, DeletesTheSelectedFilesButNeverTheGuideLine) {
+  for (const char* name : {"a.WSE", "b.WSE", "c.WSE"}) Touch(name);
+  ShowDeleteDialog();
+  ClickLine(kGuide, Qt::NoModifier);
+  ClickLine("a.WSE");
+  ClickLine("c.WSE");
+  ModalAnswers answers;
+  answers.Press("OK");
+  Click("Form5", "Button1");
+
+  ASSERT_EQ(answers.Seen().size(), 1u);
+  EXPECT_EQ(answers.Seen()[0].caption, Sjis("環境ファイルの削除確認"));
+  EXPECT_EQ(answers.Seen()[0].text, Sjis("選択された環境ファイルを削除してもよろしいですね？"));
+  EXPECT_FALSE(Exists("a.WSE"));
+  EXPECT_TRUE(Exists("b.WSE"));
+  EXPECT_FALSE(Exists("c.WSE"));
+  EXPECT_EQ(DeleteLines(), (std::vector<std::string>{kGuide, "b.WSE"}));
+  EXPECT_TRUE(SelectedRows(DeleteView()).empty());
+}
+
+TEST_F(ManageDialogs, OkWithoutASelectedFileDeletesNothing) {
+  Touch("a.WSE");
+  Touch("b.WSE");
+  ShowDeleteDialog();
+  for (bool guide_selected : {true, false}) {
+    if (guide_selected) ClickLine(kGuide, Qt::NoModifier);
+    ModalAnswers answers;
+    answers.Press("OK");
+    Click("Form5", "Button1");
+    EXPECT_TRUE(Exists("a.WSE") && Exists("b.WSE"));
+    EXPECT_EQ(DeleteLines(), (std::vector<std::string>{kGuide, "a.WSE", "b.WSE"}));
+    EXPECT_TRUE(SelectedRows(DeleteView()).empty());
+  }
+}
+
+TEST_F(ManageDialogs, CancelKeepsFilesListAndSelection) {
+  Touch("a.WSE");
+  Touch("b.WSE");
+  ShowDeleteDialog();
+  ClickLine("b.WSE", Qt::NoModifier);
+  std::vector<int> selected = SelectedRows(DeleteView());
+  std::vector<std::string> raw = Form5->DeleteList->Items().Lines();
+  ModalAnswers answers;
+  answers.Press("Cancel");
+  Click("Form5", "Button1");
+  EXPECT_TRUE(Exists("a.WSE") && Exists("b.WSE"));
+  EXPECT_EQ(Form5->DeleteList->Items().Lines(), raw);
+  EXPECT_EQ(SelectedRows(DeleteView()), selected);
+  EXPECT_EQ(selected.size(), 1u);
+}
+
+TEST_F(ManageDialogs, DeletingEveryFileLeavesTheGuideLineAndSaysSo) {
+  Touch("a.WSE");
+  Touch("b.WSE");
+  ShowDeleteDialog();
+  ClickLine("a.WSE", Qt::NoModifier);
+  ClickLine("b.WSE", Qt::ShiftModifier);
+  ModalAnswers answers;
+  answers.Press("OK").Press("OK");
+  Click("Form5", "Button1");
+  ASSERT_EQ(answers.Seen().size(), 2u);
+  EXPECT_EQ(answers.Seen()[1].text, Sjis(kNothingSaved));
+  EXPECT_EQ(answers.Seen()[1].caption, Sjis("ヌペルカ"));
+  EXPECT_FALSE(Exists("a.WSE") || Exists("b.WSE"));
+  EXPECT_EQ(DeleteLines(), (std::vector<std::string>{kGuide}));
+}
+
+TEST_F(ManageDialogs, AReadOnlyFileFailsWithItsPathTheOthersAreDeleted) {
+  for (const char* name : {"a.WSE", "ro.WSE", "z.WSE"}) Touch(name);
+  chmod((dir_.Path() / "ro.WSE").c_str(), 0444);
+  ShowDeleteDialog();
+  for (const char* name : {"a.WSE", "ro.WSE", "z.WSE"}) ClickLine(name);
+  ModalAnswers answers;
+  answers.Press("OK").Press("OK");
+  Click("Form5", "Button1");
+
+  ASSERT_EQ(answers.Seen().size(), 2u) << "the confirmation and one failure";
+  EXPECT_EQ(answers.Seen()[1].text, Sjis("ふぁいるが削除できませんでした。"));
+  EXPECT_EQ(answers.Seen()[1].caption, dir_.Path().string() + "/ro.WSE");
+  EXPECT_FALSE(Exists("a.WSE") || Exists("z.WSE"));
+  EXPECT_TRUE(Exists("ro.WSE"));
+  EXPECT_EQ(DeleteLines(), (std::vector<std::string>{kGuide, "ro.WSE"}));
+}
+
+// A name with no CP932 form is listed with '?' and cannot lead back to its
+// file: it fails, and no other file is taken for it.
+TEST_F(ManageDialogs, ANameWithoutACp932FormFailsAndTouchesNothingElse) {
+  Touch("한.WSE");
+  Touch("x.WSE");
+  ShowDeleteDialog();
+  EXPECT_EQ(DeleteLines(), (std::vector<std::string>{kGuide, "?.WSE", "x.WSE"}));
+  ClickLine("?.WSE", Qt::NoModifier);
+  ModalAnswers answers;
+  answers.Press("OK").Press("OK");
+  Click("Form5", "Button1");
+  ASSERT_EQ(answers.Seen().size(), 2u);
+  EXPECT_EQ(answers.Seen()[1].caption, dir_.Path().string() + "/?.WSE");
+  EXPECT_TRUE(Exists("한.WSE") && Exists("x.WSE"));
+  EXPECT_EQ(DeleteLines(), (std::vector<std::string>{kGuide, "?.WSE", "x.WSE"}));
+}
+
+TEST_F(ManageDialogs, FoldersAndLowerCaseExtensions) {
+  fs::create_directory(dir_.Path() / "old.WSE");
+  Touch("low.wse");
+  ShowDeleteDialog();
+  EXPECT_EQ(DeleteLines(), (std::vector<std::string>{kGuide, "low.wse"}));
+  ModalAnswers answers;
+  EXPECT_EQ(ShowListDialog(answers), (std::vector<std::string>{kListTitle, "low.wse", "old.WSE"}));
+}
+
+TEST_F(ManageDialogs, AFolderAloneIsNoReasonForTheMessage) {
+  fs::create_directory(dir_.Path() / "old.WSE");
+  ShowDeleteDialog();  // no box expected
+  EXPECT_EQ(DeleteLines(), (std::vector<std::string>{kGuide}));
+}
+
+TEST_F(ManageDialogs, ListDialogWithNothingFoundKeepsItsPreviousLines) {
+  ModalAnswers answers;
+  EXPECT_TRUE(ShowListDialog(answers, true).empty()) << "nothing at the first showing";
+  ASSERT_EQ(answers.Seen().size(), 2u);
+  EXPECT_EQ(answers.Seen()[1].text, Sjis(kNothingSaved));
+
+  Touch("a.WSE");
+  EXPECT_EQ(ShowListDialog(answers), (std::vector<std::string>{kListTitle, "a.WSE"}));
+
+  ShowDeleteDialog();
+  ClickLine("a.WSE", Qt::NoModifier);
+  answers.Press("OK").Press("OK");
+  Click("Form5", "Button1");
+  EXPECT_FALSE(Exists("a.WSE"));
+
+  EXPECT_EQ(ShowListDialog(answers, true), (std::vector<std::string>{kListTitle, "a.WSE"}));
+  EXPECT_EQ(answers.Seen().back().text, Sjis(kNothingSaved));
+}
+
+TEST_F(ManageDialogs, ShowingTheDeleteDialogAgainDoesNotDoubleItsLines) {
+  Touch("a.WSE");
+  ShowDeleteDialog();
+  ShowDeleteDialog();  // already shown: comes to the front
+  EXPECT_EQ(DeleteLines(), (std::vector<std::string>{kGuide, "a.WSE"}));
+  Click("Form5", "Button2");
+  Touch("b.WSE");
+  ShowDeleteDialog();
+  EXPECT_EQ(DeleteLines(), (std::vector<std::string>{kGuide, "a.WSE", "b.WSE"}));
+}
+
+TEST_F(ManageDialogs, TheMainWindowStaysWhileTheDeleteDialogShows) {
+  Touch("a.WSE");
+  TForm1& main = windows_.Main();
+  main.Show();
+  ShowDeleteDialog();
+  EXPECT_TRUE(main.bDeleteShow);
+  Click("Form1", "EndButton");
+  EXPECT_TRUE(main.Visible());
+
+  Click("Form5", "Button2");
+  EXPECT_FALSE(Form5->Visible());
+  EXPECT_FALSE(main.bDeleteShow);
+  Click("Form1", "EndButton");
+  EXPECT_FALSE(main.Visible());
+}
+
+}  // namespace
