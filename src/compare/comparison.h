@@ -1,0 +1,116 @@
+// Comparing two environments: the bucket index over the first characters of
+// the entries, the comparison of each bucket and of the remaining entries,
+// and the driver that walks both folders into the three result lists.
+//
+// An entry is seen as its name part (up to and including the first "*"),
+// its size part (from that "*" through the date marker, the first backslash
+// after it) and its date part (from the date marker to the end). Two entries
+// are partners when their name parts are equal; each entry's partner is the
+// first one in table order.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "model/environment_table.h"
+
+namespace compare {
+
+// The bucket keys, one slot each; slot 36 stays 0.
+inline constexpr std::string_view kBucketKeys = "0123456789abcdefghijklmnopqrstuvwxyz";
+inline constexpr int kRows = 4;
+inline constexpr int kSlots = 37;
+inline constexpr int kLastBucket = 35;
+
+// Rows of the index and of TableRows: 0 base Windows, 1 base System,
+// 2 comparison Windows, 3 comparison System.
+struct BucketIndex {
+  std::int32_t TopCount[kRows][kSlots] = {};
+  std::int32_t TopStart[kRows][kSlots] = {};
+};
+using TableRows = std::array<const model::EnvironmentTable*, kRows>;
+
+// A result list; lines stay in the order they are added.
+class ResultList {
+ public:
+  virtual ~ResultList() = default;
+  virtual void Clear() = 0;
+  virtual void Add(std::string line) = 0;
+};
+
+struct ResultLists {
+  ResultList& deleted;  // entries only the comparison environment holds
+  ResultList& added;    // entries only the base environment holds
+  ResultList& changed;  // per file whose size or date differ: comparison line, base line
+};
+
+// What a comparison needs of the windows around it.
+class ProgressHooks {
+ public:
+  virtual ~ProgressHooks() = default;
+  virtual bool CancelRequested() = 0;
+  virtual void ClearCancel() = 0;
+  virtual void SetText(const std::string& text) = 0;  // the progress message
+  virtual void ForcedTick() = 0;                      // next animation frame, pending messages handled
+  virtual void LetMessagesThrough() = 0;
+};
+
+struct Checks {
+  bool size = false;
+  bool date = false;
+  bool Any() const { return size || date; }
+};
+
+// Whether the first n bytes of a and b are equal (true for n <= 0). Past
+// its end a text reads as zero bytes: nothing outside it is read.
+bool RelationWords(std::string_view a, std::string_view b, std::int64_t n);
+
+// Appends the listed form of an entry: every "*" and backslash that is a
+// character of its own becomes a space; the second byte of a double-byte
+// character, tabs and a trailing line feed stay.
+void ListAddEntry(ResultList& list, std::string_view entry);
+
+class Comparison {
+ public:
+  Comparison(TableRows tables, BucketIndex& index, Checks checks, ResultLists lists, ProgressHooks& hooks);
+
+  // Builds the index: per row, the runs of entries that begin with each key,
+  // end to end from the first entry, in key order.
+  void TopWordCheck();
+  // The whole comparison: headings, buckets and remainder of the Windows
+  // folder, then of the System folder. A cancel stops it between buckets.
+  void RelationStart();
+  // One bucket of one folder (FolderKind 0 Windows, 1 System; CmpTable and
+  // BaseTable are index rows). A bucket held by one side only is listed whole.
+  void ListAddCheck(int FolderKind, int CmpTable, int BaseTable, int Bucket);
+  // The entries after the last bucket of one folder.
+  void ListAddCheckJP(int FolderKind, int CmpTable, int BaseTable);
+
+ private:
+  struct Range {
+    const model::EnvironmentTable* table;
+    std::int32_t first;
+    std::int32_t end;  // one past the last
+    bool Empty() const { return first >= end; }
+  };
+
+  Range MakeRange(int folder_kind, bool comparison_side, std::int32_t first, std::int32_t end) const;
+  bool StopRequested();
+  bool CompareFolder(int folder_kind);
+  // Pass 1: comparison entries against the base range (deleted, changed).
+  // Pass 2: base entries against the comparison search range (added).
+  void CompareRanges(const Range& cmp, const Range& base, const Range& cmp_search);
+  bool ListDeletedAndChanged(const Range& cmp, const Range& base);
+  void ListAdded(const Range& base, const Range& cmp_search);
+  void CheckSizeAndDate(std::string_view cmp_entry, std::string_view base_entry);
+
+  TableRows tables_;
+  BucketIndex& index_;
+  Checks checks_;
+  ResultLists lists_;
+  ProgressHooks& hooks_;
+};
+
+}  // namespace compare

@@ -1,0 +1,355 @@
+#include <gtest/gtest.h>
+
+#include "compare/comparison.h"
+#include "platform/text_codec.h"
+
+namespace {
+
+using compare::Checks;
+using compare::Comparison;
+using model::EnvironmentTable;
+using platform::literals::operator""_sjis;
+using Lines = std::vector<std::string>;
+
+class StoredLines : public compare::ResultList {
+ public:
+  void Clear() override { lines.clear(); }
+  void Add(std::string line) override { lines.push_back(std::move(line)); }
+  Lines lines;
+};
+
+// Progress of a comparison; the user's cancel arrives during a chosen tick.
+class FakeHooks : public compare::ProgressHooks {
+ public:
+  bool CancelRequested() override { return cancel; }
+  void ClearCancel() override { cancel = false; }
+  void SetText(const std::string& text) override { texts.push_back(text); }
+  void ForcedTick() override {
+    if (++ticks == cancel_at_tick) cancel = true;
+  }
+  void LetMessagesThrough() override { ++pumps; }
+
+  bool cancel = false;
+  int cancel_at_tick = 0;
+  int ticks = 0;
+  int pumps = 0;
+  Lines texts;
+};
+
+EnvironmentTable Table(Lines entries) {
+  EnvironmentTable table;
+  table.count = static_cast<std::int32_t>(entries.size());
+  table.owned = !entries.empty();
+  table.entries = std::move(entries);
+  return table;
+}
+
+// Entries as a saved file holds them.
+Lines WithLineFeeds(Lines entries) {
+  for (auto& e : entries) e += "\n";
+  return entries;
+}
+
+struct Scenario {
+  EnvironmentTable base_win, base_sys, cmp_win, cmp_sys;
+  Checks checks;
+  FakeHooks hooks;
+  compare::BucketIndex index;
+  StoredLines deleted, added, changed;
+
+  Comparison Make() {
+    return Comparison({&base_win, &base_sys, &cmp_win, &cmp_sys}, index, checks, {deleted, added, changed}, hooks);
+  }
+  void Compare() { Make().RelationStart(); }
+};
+
+const std::string W = "[Windows\xCC\xAB\xD9\xC0\xDE\xB0]";  // [Windowsﾌｫﾙﾀﾞｰ]
+const std::string S = "[System\xCC\xAB\xD9\xC0\xDE\xB0]";   // [Systemﾌｫﾙﾀﾞｰ]
+
+TEST(RelationWords, ComparesTheFirstBytesAndNothingBeyondTheTexts) {
+  struct Case {
+    std::string_view a, b;
+    std::int64_t n;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"abc", "abd", 2, true}, {"abc", "abd", 3, false}, {"abc", "xyz", 0, true}, {"abc", "xyz", -4, true},
+      {"ab", "ab", 9, true},   {"ab", "abc", 3, false},  {"abc", "ab", 3, false}, {"ab", "abc", 2, true},
+      {"", "", 5, true},       {"", "a", 1, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(compare::RelationWords(c.a, c.b, c.n), c.equal) << c.a << " / " << c.b << " / " << c.n;
+  }
+}
+
+TEST(ListAddEntry, TurnsMarkersIntoSpacesButKeepsDoubleByteCharacters) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"win.ini \t *1234 \t \\03/07/1999 \t 14:05:09\n", "win.ini \t  1234 \t  03/07/1999 \t 14:05:09\n"},
+      {"win.ini \t *1234 \t \\03/07/1999 \t 14:05:09", "win.ini \t  1234 \t  03/07/1999 \t 14:05:09"},
+      {"system\t*\x83\x74\x83\x48\x83\x8B\x83\x5F\x81\x5B", "system\t \x83\x74\x83\x48\x83\x8B\x83\x5F\x81\x5B"},
+      // 表示.txt: the 0x5C of 表 stays
+      {"\x95\x5C\x8E\xA6.txt \t *5 \t \\01/02/2003 \t 04:05:06\n", "\x95\x5C\x8E\xA6.txt \t  5 \t  01/02/2003 \t 04:05:06\n"},
+      // a lead byte before "*" is no character with it; one at the very end stays
+      {"\x95*\x95", "\x95 \x95"},
+  };
+  for (const auto& [entry, listed] : cases) {
+    StoredLines list;
+    compare::ListAddEntry(list, entry);
+    EXPECT_EQ(list.lines, Lines{listed});
+  }
+}
+
+TEST(TopWordCheck, IndexesRunsOfKeysEndToEnd) {
+  Scenario run;
+  run.base_win = Table({"0a", "0b", "a1", "c1", "c2", "z9", "_x", "\x95\x5C"});
+  run.base_sys = Table({"_first", "a1"});           // starts with a non-key entry
+  run.cmp_win = Table({"a1", "b1", "a2", "c1"});    // out of order
+  run.cmp_sys = Table({});
+  run.index.TopCount[0][36] = 9;  // stale values are cleared
+  run.Make().TopWordCheck();
+  const auto& count = run.index.TopCount;
+  const auto& start = run.index.TopStart;
+  EXPECT_EQ(run.hooks.pumps, 148);
+
+  auto slot = [](char key) { return static_cast<int>(compare::kBucketKeys.find(key)); };
+  EXPECT_EQ(count[0][slot('0')], 2);
+  EXPECT_EQ(count[0][slot('a')], 1);
+  EXPECT_EQ(start[0][slot('a')], 2);
+  EXPECT_EQ(count[0][slot('c')], 2);
+  EXPECT_EQ(start[0][slot('c')], 3);
+  EXPECT_EQ(count[0][slot('z')], 1);
+  EXPECT_EQ(start[0][slot('z')], 5);
+
+  EXPECT_EQ(count[2][slot('a')], 1);
+  EXPECT_EQ(count[2][slot('b')], 1);
+  EXPECT_EQ(count[2][slot('c')], 0) << "the run of c does not begin where b ended";
+  EXPECT_EQ(start[2][35], 2);
+
+  for (int row = 0; row < compare::kRows; ++row) {
+    EXPECT_EQ(start[row][0], 0);
+    for (int s = 1; s <= 35; ++s) EXPECT_EQ(start[row][s], start[row][s - 1] + count[row][s - 1]);
+    EXPECT_EQ(count[row][36], 0);
+    EXPECT_EQ(start[row][36], 0);
+  }
+  for (int s = 0; s <= 35; ++s) EXPECT_EQ(count[1][s] + count[3][s], 0);
+}
+
+// A live base (no line feeds) against a saved comparison environment.
+TEST(Comparison, ListsDeletedAddedAndChangedInBucketAndTableOrder) {
+  Scenario run;
+  run.base_win = Table({
+      "a.txt \t *10 \t \\01/01/2000 \t 00:00:00",
+      "b.txt \t *20 \t \\01/01/2000 \t 00:00:00",          // size differs
+      "c.txt \t *30 \t \\01/01/2000 \t 00:00:01",          // time differs
+      "d.txt \t *41 \t \\01/02/2000 \t 00:00:00",          // both differ
+      "e\t*\x83\x74\x83\x48\x83\x8B\x83\x5F\x81\x5B",      // folder on both sides
+      "f.txt\t*\x83\x74\x83\x48\x83\x8B\x83\x5F\x81\x5B",  // a folder here, a file there
+      "n.new \t *1 \t \\01/01/2000 \t 00:00:00",           // added, one-sided bucket
+      "_u.txt \t *7 \t \\01/01/2000 \t 00:00:00",          // remainder, same
+      "\x95\x5C.txt \t *200 \t \\01/01/2000 \t 00:00:00",  // 表.txt, size differs
+  });
+  run.cmp_win = Table(WithLineFeeds({
+      "a.txt \t *10 \t \\01/01/2000 \t 00:00:00",
+      "b.txt \t *21 \t \\01/01/2000 \t 00:00:00",
+      "c.txt \t *30 \t \\01/01/2000 \t 00:00:00",
+      "d.txt \t *40 \t \\01/01/2000 \t 00:00:00",
+      "e\t*\x83\x74\x83\x48\x83\x8B\x83\x5F\x81\x5B",
+      "f.txt \t *5 \t \\01/01/2000 \t 00:00:00",
+      "m.old \t *1 \t \\01/01/2000 \t 00:00:00",  // deleted, one-sided bucket
+      "_u.txt \t *7 \t \\01/01/2000 \t 00:00:00",
+      "_v.txt \t *8 \t \\01/01/2000 \t 00:00:00",  // deleted from the remainder
+      "\x95\x5C.txt \t *100 \t \\01/01/2000 \t 00:00:00",
+  }));
+  run.base_sys = Table({"k.sys \t *1 \t \\01/01/2000 \t 00:00:00"});
+  run.cmp_sys = Table(WithLineFeeds({"k.sys \t *1 \t \\01/01/2000 \t 00:00:09"}));
+
+  struct Case {
+    Checks checks;
+    Lines changed;
+  };
+  const Lines deleted = {W,
+                         "f.txt \t  5 \t  01/01/2000 \t 00:00:00\n",
+                         "m.old \t  1 \t  01/01/2000 \t 00:00:00\n",
+                         "_v.txt \t  8 \t  01/01/2000 \t 00:00:00\n",
+                         S};
+  const Lines added = {W, "f.txt\t \x83\x74\x83\x48\x83\x8B\x83\x5F\x81\x5B", "n.new \t  1 \t  01/01/2000 \t 00:00:00", S};
+  const Case cases[] = {
+      {{false, false}, {}},
+      {{true, false},
+       {W, "b.txt \t  21 \t  01/01/2000 \t 00:00:00\n", "b.txt \t  20 \t  01/01/2000 \t 00:00:00",
+        "d.txt \t  40 \t  01/01/2000 \t 00:00:00\n", "d.txt \t  41 \t  01/02/2000 \t 00:00:00",
+        "\x95\x5C.txt \t  100 \t  01/01/2000 \t 00:00:00\n", "\x95\x5C.txt \t  200 \t  01/01/2000 \t 00:00:00", S}},
+      {{false, true},
+       {W, "c.txt \t  30 \t  01/01/2000 \t 00:00:00\n", "c.txt \t  30 \t  01/01/2000 \t 00:00:01",
+        "d.txt \t  40 \t  01/01/2000 \t 00:00:00\n", "d.txt \t  41 \t  01/02/2000 \t 00:00:00", S,
+        "k.sys \t  1 \t  01/01/2000 \t 00:00:09\n", "k.sys \t  1 \t  01/01/2000 \t 00:00:00"}},
+      {{true, true},
+       {W, "b.txt \t  21 \t  01/01/2000 \t 00:00:00\n", "b.txt \t  20 \t  01/01/2000 \t 00:00:00",
+        "c.txt \t  30 \t  01/01/2000 \t 00:00:00\n", "c.txt \t  30 \t  01/01/2000 \t 00:00:01",
+        "d.txt \t  40 \t  01/01/2000 \t 00:00:00\n", "d.txt \t  41 \t  01/02/2000 \t 00:00:00",
+        "\x95\x5C.txt \t  100 \t  01/01/2000 \t 00:00:00\n", "\x95\x5C.txt \t  200 \t  01/01/2000 \t 00:00:00", S,
+        "k.sys \t  1 \t  01/01/2000 \t 00:00:09\n", "k.sys \t  1 \t  01/01/2000 \t 00:00:00"}},
+  };
+  for (const Case& c : cases) {
+    run.checks = c.checks;
+    run.Compare();
+    SCOPED_TRACE(testing::Message() << "size " << c.checks.size << " date " << c.checks.date);
+    EXPECT_EQ(run.deleted.lines, deleted);
+    EXPECT_EQ(run.added.lines, added);
+    EXPECT_EQ(run.changed.lines, c.changed);
+  }
+}
+
+TEST(Comparison, ProgressTextsAndTicks) {
+  Scenario run;
+  run.base_win = run.base_sys = run.cmp_win = run.cmp_sys = Table({});
+  run.Compare();
+  Lines expected = {"比較準備中"_sjis};
+  for (int s = 0; s < 36; ++s) expected.push_back("比較中 "_sjis + std::to_string(s * 100 / 74) + " ％"_sjis);
+  expected.push_back("比較中 49%"_sjis);
+  for (int s = 0; s < 36; ++s) expected.push_back("比較中 "_sjis + std::to_string((s * 100 + 3600) / 74) + " ％"_sjis);
+  expected.push_back("比較中 99%"_sjis);
+  EXPECT_EQ(run.hooks.texts, expected);
+  EXPECT_EQ(run.hooks.texts[36], "比較中 47 ％"_sjis);
+  EXPECT_EQ(run.hooks.texts[38], "比較中 48 ％"_sjis);
+  EXPECT_EQ(run.hooks.ticks, 73);
+  EXPECT_EQ(run.deleted.lines, (Lines{W, S}));
+  EXPECT_EQ(run.added.lines, (Lines{W, S}));
+  EXPECT_TRUE(run.changed.lines.empty());
+}
+
+TEST(Comparison, IdenticalEnvironmentsGiveHeadingsOnly) {
+  Lines win = {"0.dat \t *1 \t \\01/01/2000 \t 00:00:00", "a\t*\x83\x74\x83\x48\x83\x8B\x83\x5F\x81\x5B",
+               "zz \t *3 \t \\01/01/2000 \t 00:00:00", "~x \t *4 \t \\01/01/2000 \t 00:00:00"};
+  Scenario run;
+  run.base_win = Table(win);
+  run.base_sys = Table({"zlast \t *9 \t \\01/01/2000 \t 00:00:00"});
+  run.cmp_win = Table(WithLineFeeds(win));
+  run.cmp_sys = Table(WithLineFeeds({"zlast \t *9 \t \\01/01/2000 \t 00:00:00"}));
+  run.checks = {true, true};
+  run.Compare();
+  EXPECT_EQ(run.deleted.lines, (Lines{W, S}));
+  EXPECT_EQ(run.added.lines, (Lines{W, S}));
+  EXPECT_EQ(run.changed.lines, (Lines{W, S}));
+}
+
+TEST(Comparison, PartnerIsTheFirstMatchInTableOrder) {
+  Scenario run;
+  run.base_win = Table({"a \t *1 \t \\01/01/2000 \t 00:00:00", "a \t *2 \t \\01/01/2000 \t 00:00:00"});
+  run.cmp_win = Table(WithLineFeeds({"a \t *2 \t \\01/01/2000 \t 00:00:00", "a \t *1 \t \\01/01/2000 \t 00:00:00"}));
+  run.base_sys = run.cmp_sys = Table({});
+  run.checks = {true, false};
+  run.Compare();
+  EXPECT_EQ(run.changed.lines, (Lines{W, "a \t  2 \t  01/01/2000 \t 00:00:00\n", "a \t  1 \t  01/01/2000 \t 00:00:00", S}));
+  EXPECT_EQ(run.added.lines, (Lines{W, S}));
+}
+
+TEST(Comparison, NamesMatchWithTheirSeparatorAndAsteriskInBothFolders) {
+  // A folder "x " is no partner of a file "x", in either folder.
+  Scenario run;
+  run.base_win = Table({"x \t*\x83\x74\x83\x48\x83\x8B\x83\x5F\x81\x5B"});
+  run.cmp_win = Table(WithLineFeeds({"x \t *1 \t \\01/01/2000 \t 00:00:00"}));
+  run.base_sys = run.base_win;
+  run.cmp_sys = run.cmp_win;
+  run.Compare();
+  const Lines deleted = {W, "x \t  1 \t  01/01/2000 \t 00:00:00\n", S, "x \t  1 \t  01/01/2000 \t 00:00:00\n"};
+  const Lines added = {W, "x \t \x83\x74\x83\x48\x83\x8B\x83\x5F\x81\x5B", S, "x \t \x83\x74\x83\x48\x83\x8B\x83\x5F\x81\x5B"};
+  EXPECT_EQ(run.deleted.lines, deleted);
+  EXPECT_EQ(run.added.lines, added);
+}
+
+TEST(Comparison, FileNamedLikeTheFolderWordStillGetsItsSizeChecked) {
+  const std::string name = "新しいフォルダー.txt"_sjis;
+  Scenario run;
+  run.base_win = Table({name + " \t *2 \t \\01/01/2000 \t 00:00:00"});
+  run.cmp_win = Table(WithLineFeeds({name + " \t *1 \t \\01/01/2000 \t 00:00:00"}));
+  run.base_sys = run.cmp_sys = Table({});
+  run.checks = {true, false};
+  run.Compare();
+  EXPECT_EQ(run.changed.lines,
+            (Lines{W, name + " \t  1 \t  01/01/2000 \t 00:00:00\n", name + " \t  2 \t  01/01/2000 \t 00:00:00", S}));
+}
+
+TEST(Comparison, RemainderAndEmptyTables) {
+  Scenario run;
+  // The base starts with a non-key entry: all of it is remainder, and its z
+  // entry is found among the comparison's z bucket.
+  run.base_win = Table({"_a \t *1 \t \\01/01/2000 \t 00:00:00", "zed \t *1 \t \\01/01/2000 \t 00:00:00"});
+  run.cmp_win = Table(WithLineFeeds({"zed \t *1 \t \\01/01/2000 \t 00:00:00"}));
+  run.base_sys = Table({});
+  run.cmp_sys = Table(WithLineFeeds({"a \t *1 \t \\01/01/2000 \t 00:00:00", "\x82\xA0 \t *1 \t \\01/01/2000 \t 00:00:00"}));
+  run.Compare();
+  EXPECT_EQ(run.deleted.lines, (Lines{W, "zed \t  1 \t  01/01/2000 \t 00:00:00\n", S, "a \t  1 \t  01/01/2000 \t 00:00:00\n",
+                                      "\x82\xA0 \t  1 \t  01/01/2000 \t 00:00:00\n"}));
+  EXPECT_EQ(run.added.lines, (Lines{W, "_a \t  1 \t  01/01/2000 \t 00:00:00", S}));
+}
+
+TEST(Comparison, MalformedEntriesAreComparedWithinTheirBytes) {
+  Scenario run;
+  run.base_win = Table({"junk", "x \t *13 \t \\01/01/2000 \t 00:00:00", "y \t *5"});
+  run.cmp_win = Table(WithLineFeeds({"junk", "x \t *12", "y \t *5 \t \\01/01/2000 \t 00:00:00", "other"}));
+  run.base_sys = run.cmp_sys = Table({});
+  run.checks = {true, true};
+  run.Compare();
+  EXPECT_EQ(run.deleted.lines, (Lines{W, "junk\n", "other\n", S}));
+  EXPECT_EQ(run.added.lines, (Lines{W, "junk", S}));
+  EXPECT_EQ(run.changed.lines, (Lines{W, "x \t  12\n", "x \t  13 \t  01/01/2000 \t 00:00:00", "y \t  5 \t  01/01/2000 \t 00:00:00\n",
+                                      "y \t  5", S}));
+}
+
+TEST(Comparison, CancelStopsBetweenBucketsAndIsCleared) {
+  auto prepare = [](Scenario& run) {
+    run.base_win = Table({"a \t *1 \t \\01/01/2000 \t 00:00:00", "b \t *1 \t \\01/01/2000 \t 00:00:00",
+                          "_r \t *1 \t \\01/01/2000 \t 00:00:00"});
+    run.cmp_win = Table(WithLineFeeds({"a \t *2 \t \\01/01/2000 \t 00:00:00", "c \t *1 \t \\01/01/2000 \t 00:00:00",
+                                       "_s \t *1 \t \\01/01/2000 \t 00:00:00"}));
+    run.base_sys = run.base_win;
+    run.cmp_sys = run.cmp_win;
+    run.checks = {true, false};
+    run.deleted.lines = {"earlier"};
+  };
+  struct Case {
+    int tick;
+    Lines deleted, added, changed;
+  };
+  const std::string a2 = "a \t  2 \t  01/01/2000 \t 00:00:00\n", a1 = "a \t  1 \t  01/01/2000 \t 00:00:00";
+  const std::string b = "b \t  1 \t  01/01/2000 \t 00:00:00", c = "c \t  1 \t  01/01/2000 \t 00:00:00\n";
+  const std::string s = "_s \t  1 \t  01/01/2000 \t 00:00:00\n", r = "_r \t  1 \t  01/01/2000 \t 00:00:00";
+  const Case cases[] = {
+      {1, {"earlier"}, {}, {}},                          // while preparing: lists untouched
+      {2, {W}, {W}, {W}},                                // at slot 0 of the Windows folder
+      {12, {W}, {W}, {W}},                               // at slot a: its pair is not compared
+      {13, {W}, {W, b}, {W, a2, a1}},                    // at slot b: a one-sided bucket is still listed
+      {37, {W, c, S}, {W, b, S}, {W, a2, a1, S}},        // at slot z: the remainder stops, System headings come
+      {73, {W, c, s, S, c}, {W, b, r, S, b}, {W, a2, a1, S, a2, a1}},  // at the last slot
+      {0, {W, c, s, S, c, s}, {W, b, r, S, b, r}, {W, a2, a1, S, a2, a1}},
+  };
+  for (const Case& k : cases) {
+    Scenario run;
+    prepare(run);
+    run.hooks.cancel_at_tick = k.tick;
+    run.Compare();
+    SCOPED_TRACE(testing::Message() << "cancel at tick " << k.tick);
+    EXPECT_FALSE(run.hooks.cancel);
+    EXPECT_EQ(run.deleted.lines, k.deleted);
+    EXPECT_EQ(run.added.lines, k.added);
+    EXPECT_EQ(run.changed.lines, k.changed);
+  }
+}
+
+TEST(Comparison, RemainderWithPendingCancelListsOnlyWhatIsNotSearched) {
+  Scenario run;
+  run.base_win = Table({"_r \t *1 \t \\01/01/2000 \t 00:00:00"});
+  run.cmp_win = Table({});
+  run.base_sys = Table({"_r \t *1 \t \\01/01/2000 \t 00:00:00"});
+  run.cmp_sys = Table(WithLineFeeds({"_s \t *1 \t \\01/01/2000 \t 00:00:00"}));
+  run.hooks.cancel = true;
+  Comparison comparison = run.Make();
+  comparison.ListAddCheckJP(0, 2, 0);  // nothing to search in: listed all the same
+  comparison.ListAddCheckJP(1, 3, 1);  // searched: stops at once
+  EXPECT_TRUE(run.hooks.cancel);
+  EXPECT_EQ(run.added.lines, Lines{"_r \t  1 \t  01/01/2000 \t 00:00:00"});
+  EXPECT_TRUE(run.deleted.lines.empty());
+}
+
+}  // namespace

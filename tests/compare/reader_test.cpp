@@ -1,0 +1,129 @@
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "compare/environment_reader.h"
+#include "platform/text_codec.h"
+
+namespace {
+
+using compare::ReadOutcome;
+using model::EnvironmentTable;
+using platform::literals::operator""_sjis;
+
+class ReaderTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("nupeluka-reader-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  void Write(const std::string& disk_name, const std::string& bytes) {
+    std::ofstream(dir_ / disk_name, std::ios::binary) << bytes;
+  }
+  ReadOutcome Read(const std::string& name, bool cancel = false) {
+    return compare::ReadEnvironmentFile(dir_.string() + "/", name, win_, sys_, cancel);
+  }
+
+  std::filesystem::path dir_;
+  EnvironmentTable win_;
+  EnvironmentTable sys_;
+};
+
+const std::string kWinIni = "win.ini \t *1234 \t \\03/07/1999 \t 14:05:09";
+
+TEST_F(ReaderTest, CompleteFileKeepsEveryLineWithItsLineFeed) {
+  for (const char* eol : {"\r\n", "\n"}) {
+    const std::string e = eol;
+    Write("env.WSE", "[* Windows Folder *]" + e + "2" + e + kWinIni + e + "system\t*" + "\x83\x74\x83\x48\x83\x8B\x83\x5F\x81\x5B" +
+                         e + "[* System Folder *]" + e + "1" + e + "x.dll \t *5 \t \\01/02/2003 \t 04:05:06" + e);
+    win_ = sys_ = {};
+    ASSERT_EQ(Read("env.WSE"), ReadOutcome::Loaded) << "line end " << (e.size() == 2 ? "CR LF" : "LF");
+    EXPECT_EQ(win_.count, 2);
+    EXPECT_EQ(win_.entries, (std::vector<std::string>{"win.ini \t *1234 \t \\03/07/1999 \t 14:05:09\n",
+                                                      "system\t*\x83\x74\x83\x48\x83\x8B\x83\x5F\x81\x5B\n"}));
+    EXPECT_EQ(sys_.count, 1);
+    EXPECT_EQ(sys_.entries, std::vector<std::string>{"x.dll \t *5 \t \\01/02/2003 \t 04:05:06\n"});
+    EXPECT_TRUE(win_.owned && sys_.owned);
+  }
+}
+
+TEST_F(ReaderTest, LastLineWithoutLineFeedAndLongLines) {
+  const std::string long_name(300, 'a');
+  Write("env.WSE", "[* Windows Folder *]\r\n1\r\n" + long_name + "\r\n[* System Folder *]\r\n1\r\n" + kWinIni);
+  ASSERT_EQ(Read("env.WSE"), ReadOutcome::Loaded);
+  EXPECT_EQ(win_.entries, std::vector<std::string>{long_name + "\n"});
+  EXPECT_EQ(sys_.entries, std::vector<std::string>{kWinIni});
+}
+
+TEST_F(ReaderTest, ZeroAndNegativeCountsGiveEmptyTables) {
+  Write("env.WSE", "any header\r\n0\r\nother header\r\n-5\r\n");
+  ASSERT_EQ(Read("env.WSE"), ReadOutcome::Loaded);
+  EXPECT_EQ(win_.count, 0);
+  EXPECT_EQ(sys_.count, -5);
+  EXPECT_TRUE(win_.entries.empty() && sys_.entries.empty());
+  EXPECT_FALSE(win_.owned || sys_.owned);
+}
+
+TEST_F(ReaderTest, PendingCancelReadsHeadersAndCountsOnly) {
+  Write("env.WSE", "[* Windows Folder *]\r\n0\r\n[* System Folder *]\r\n3\r\na\r\nb\r\nc\r\n");
+  ASSERT_EQ(Read("env.WSE", /*cancel=*/true), ReadOutcome::Cancelled);
+  EXPECT_EQ(win_.count, 0);
+  EXPECT_EQ(sys_.count, 3);
+  EXPECT_TRUE(win_.entries.empty() && sys_.entries.empty());
+  EXPECT_FALSE(win_.owned || sys_.owned);
+}
+
+TEST_F(ReaderTest, FileEndingBeforeItsCountsIsAReadFailure) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    size_t win_entries_kept;
+  };
+  const Case cases[] = {
+      {"empty file", "", 0},
+      {"missing Windows count", "[* Windows Folder *]\r\n", 0},
+      {"missing entry", "[* Windows Folder *]\r\n3\r\na\r\nb\r\n", 2},
+      {"missing System section", "[* Windows Folder *]\r\n1\r\na\r\n", 1},
+      {"missing System entry", "[* Windows Folder *]\r\n0\r\n[* System Folder *]\r\n1\r\n", 0},
+      {"huge count", "[* Windows Folder *]\r\n2000000000\r\na\r\n", 1},
+  };
+  for (const Case& c : cases) {
+    Write("env.WSE", c.bytes);
+    win_ = sys_ = {};
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(Read("env.WSE"), ReadOutcome::ReadFailure) << c.what;
+    EXPECT_EQ(win_.entries.size(), c.win_entries_kept) << c.what;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << c.what;
+  }
+}
+
+TEST_F(ReaderTest, OnlyFilesOfTheStartDirectoryAreOpened) {
+  const std::string complete = "h\r\n0\r\nh\r\n0\r\n";
+  std::filesystem::create_directories(dir_ / "sub");
+  std::filesystem::create_directories(dir_ / "dir.WSE");
+  Write("sub/inner.WSE", complete);
+  Write("\xE8\xA1\xA8\xE7\xA4\xBA.WSE", complete);  // 表示.WSE on disk
+  EXPECT_EQ(Read("missing.WSE"), ReadOutcome::CannotOpen);
+  EXPECT_EQ(Read("sub/inner.WSE"), ReadOutcome::CannotOpen);
+  EXPECT_EQ(Read("../" + dir_.filename().string() + "/sub/inner.WSE"), ReadOutcome::CannotOpen);
+  EXPECT_EQ(Read("dir.WSE"), ReadOutcome::CannotOpen);
+  EXPECT_EQ(Read(""), ReadOutcome::CannotOpen);
+  EXPECT_EQ(Read("表示.WSE"_sjis), ReadOutcome::Loaded);
+}
+
+TEST(ParseCount, ReadsAsAtolDoes) {
+  const std::pair<const char*, std::int32_t> cases[] = {
+      {"12\n", 12},        {"  +7x", 7},       {"\t-3\n", -3},          {"abc", 0},
+      {"", 0},             {"- 4", 0},         {"99999999999", INT32_MAX}, {"-99999999999", INT32_MIN},
+      {"2000000000", 2000000000},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(compare::ParseCount(text), expected) << text;
+}
+
+}  // namespace
