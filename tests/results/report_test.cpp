@@ -1,0 +1,153 @@
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/file_stream.h"
+#include "platform/text_codec.h"
+#include "results/report.h"
+
+namespace {
+
+using platform::literals::operator""_sjis;
+using Lines = std::vector<std::string>;
+
+// CP932 bytes of the titles and tags, spelled out.
+const std::string kDeletedTitle = "\x8A\xC2\x8B\xAB\x82\xE6\x82\xE8\x8D\xED\x8F\x9C\x82\xB3\x82\xEA\x82\xBD\x83\x74\x83\x40\x83\x43\x83\x8B\x8C\x51";
+const std::string kAddedTitle = "\x8A\xC2\x8B\xAB\x82\xC9\x92\xC7\x89\xC1\x82\xB3\x82\xEA\x82\xBD\x83\x74\x83\x40\x83\x43\x83\x8B\x8C\x51";
+const std::string kDifferingTitle = "\x83\x54\x83\x43\x83\x59\x20\x96\x94\x82\xCD\x20\x93\xFA\x95\x74\x82\xCC\x88\xE1\x82\xA4\x83\x74\x83\x40\x83\x43\x83\x8B\x8C\x51";
+const std::string kDeletedTag = "\x5B\x8D\xED\x8F\x9C\x5D";
+const std::string kAddedTag = "\x5B\x92\xC7\x89\xC1\x5D";
+const std::string kDifferingTag = "\x5B\xBB\xB2\xBD\xDE\x93\xFA\x95\x74\x5D";
+
+const std::string kWindowsHeading = "[Windowsﾌｫﾙﾀﾞｰ]"_sjis;
+const std::string kSystemHeading = "[Systemﾌｫﾙﾀﾞｰ]"_sjis;
+
+class ReportTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "nupeluka-report-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  // Writes the report to a fresh file; returns what WriteReport returned.
+  bool Write(const Lines& deleted, const Lines& added, const Lines& differing) {
+    platform::TFileStream file(Path().string());
+    return results::WriteReport(file, {deleted, added, differing}, [this] { ++sections_; });
+  }
+  std::filesystem::path Path() const { return dir_ / "report.TXT"; }
+  std::string Bytes() const {
+    std::ifstream in(Path(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+
+  int sections_ = 0;
+
+ private:
+  std::filesystem::path dir_;
+};
+
+TEST_F(ReportTest, ThreeEmptyListsGiveTheThreeTitlesOnly) {
+  EXPECT_TRUE(Write({}, {}, {}));
+  EXPECT_EQ(Bytes(), "\r\n" + kDeletedTitle + "\r\n\r\n" + kAddedTitle + "\r\n\r\n" + kDifferingTitle + "\r\n");
+  EXPECT_EQ(Bytes().size(), 98u);
+  EXPECT_EQ(sections_, 3);
+}
+
+TEST_F(ReportTest, ComparisonWithoutFindings) {
+  EXPECT_TRUE(Write({kWindowsHeading, kSystemHeading}, {kWindowsHeading, kSystemHeading}, {}));
+  EXPECT_EQ(Bytes(), "\r\n" + kDeletedTitle + "\r\n" +
+                         "[Windows\xCC\xAB\xD9\xC0\xDE\xB0] " + kDeletedTag + "\r\n" +
+                         "[System\xCC\xAB\xD9\xC0\xDE\xB0] " + kDeletedTag + "\r\n" +
+                         "\r\n" + kAddedTitle + "\r\n" +
+                         "[Windows\xCC\xAB\xD9\xC0\xDE\xB0] " + kAddedTag + "\t\r\n" +
+                         "[System\xCC\xAB\xD9\xC0\xDE\xB0] " + kAddedTag + "\t\r\n" +
+                         "\r\n" + kDifferingTitle + "\r\n");
+}
+
+TEST_F(ReportTest, ListLinesAreWrittenAsHeldWithTheirLineFeeds) {
+  const std::string from_file = "old.dll \t  1024 \t  12/31/1999 \t 23:59:59\n";
+  const std::string live = "new.dll \t  2048 \t  01/02/2003 \t 04:05:06";
+  const std::string folder = "fonts\t \x83\x74\x83\x48\x83\x8B\x83\x5F\x81\x5B";  // listed "fonts\t*フォルダー"
+  const std::string before = "app.exe \t  10 \t  01/01/2000 \t 00:00:00\n";
+  const std::string after = "app.exe \t  12 \t  01/01/2001 \t 00:00:00";
+  EXPECT_TRUE(Write({kWindowsHeading, from_file, kSystemHeading}, {kWindowsHeading, live, folder, kSystemHeading},
+                    {kWindowsHeading, before, after, kSystemHeading}));
+  EXPECT_EQ(Bytes(), "\r\n" + kDeletedTitle + "\r\n" +
+                         kWindowsHeading + " " + kDeletedTag + "\r\n" +
+                         "old.dll \t  1024 \t  12/31/1999 \t 23:59:59\n " + kDeletedTag + "\r\n" +
+                         kSystemHeading + " " + kDeletedTag + "\r\n" +
+                         "\r\n" + kAddedTitle + "\r\n" +
+                         kWindowsHeading + " " + kAddedTag + "\t\r\n" +
+                         "new.dll \t  2048 \t  01/02/2003 \t 04:05:06 " + kAddedTag + "\t\r\n" +
+                         "fonts\t \x83\x74\x83\x48\x83\x8B\x83\x5F\x81\x5B " + kAddedTag + "\t\r\n" +
+                         kSystemHeading + " " + kAddedTag + "\t\r\n" +
+                         "\r\n" + kDifferingTitle + "\r\n" +
+                         kWindowsHeading + " " + kDifferingTag + "\t\r\n" +
+                         "app.exe \t  10 \t  01/01/2000 \t 00:00:00\n " + kDifferingTag + "\t\r\n" +
+                         "app.exe \t  12 \t  01/01/2001 \t 00:00:00 " + kDifferingTag + "\t\r\n" +
+                         kSystemHeading + " " + kDifferingTag + "\t\r\n");
+}
+
+TEST_F(ReportTest, ALongListLineIsWrittenWhole) {
+  const std::string long_line = std::string(300, 'x') + "\n";
+  EXPECT_TRUE(Write({long_line}, {}, {}));
+  EXPECT_EQ(Bytes(), "\r\n" + kDeletedTitle + "\r\n" + std::string(300, 'x') + "\n " + kDeletedTag + "\r\n" +
+                         "\r\n" + kAddedTitle + "\r\n\r\n" + kDifferingTitle + "\r\n");
+}
+
+TEST(ReportFileName, SuffixIsAlwaysAppended) {
+  struct Case {
+    std::string chosen, file;
+  } cases[] = {
+      {"/tmp/report", "/tmp/report.TXT"},
+      {"/tmp/report.txt", "/tmp/report.txt.TXT"},
+      {"/tmp/report.TXT", "/tmp/report.TXT.TXT"},
+      {"", ".TXT"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(results::ReportFileName(c.chosen), c.file) << c.chosen;
+}
+
+// The file-size limit makes the disk refuse bytes past it, as a full disk
+// would.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_handler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{bytes, saved_.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, previous_handler_);
+  }
+
+ private:
+  rlimit saved_{};
+  sighandler_t previous_handler_;
+};
+
+TEST_F(ReportTest, WritingStopsAtTheFirstLineTheFileRefuses) {
+  const std::string expected_start = "\r\n" + kDeletedTitle + "\r\n" + "a " + kDeletedTag + "\r\n" +
+                                     "\r\n" + kAddedTitle + "\r\n" + "b " + kAddedTag + "\t\r\n";
+  const rlim_t limit = expected_start.size() + 3;  // inside the line of "c"
+  bool written;
+  {
+    FileSizeLimit full_disk(limit);
+    written = Write({"a"}, {"b", "c", "d"}, {"e"});
+  }
+  EXPECT_FALSE(written);
+  EXPECT_EQ(sections_, 2) << "the differences section was started after the failure";
+  EXPECT_EQ(Bytes(), expected_start + "c " + kAddedTag.substr(0, 1));
+}
+
+}  // namespace

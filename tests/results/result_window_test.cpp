@@ -1,0 +1,283 @@
+#include <QFileDialog>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QWidget>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "app/form1.h"
+#include "app/program_windows.h"
+#include "capture/progress_window.h"
+#include "forms/windows.h"
+#include "results/result_window.h"
+#include "support/gui.h"
+
+namespace {
+
+using testing_support::Click;
+using testing_support::Find;
+using testing_support::ModalAnswers;
+using testing_support::ReadFile;
+using testing_support::Sjis;
+using testing_support::TempDir;
+namespace fs = std::filesystem;
+
+// The report of a comparison that found one deleted file, read from an
+// environment file, and nothing else.
+const std::string kOneDeletedFileReport =
+    "\r\n" + Sjis("環境より削除されたファイル群") + "\r\n" +
+    Sjis("[Windowsﾌｫﾙﾀﾞｰ] [削除]") + "\r\n" +
+    "old.dll \t  1024 \t  12/31/1999 \t 23:59:59\n " + Sjis("[削除]") + "\r\n" +
+    Sjis("[Systemﾌｫﾙﾀﾞｰ] [削除]") + "\r\n" +
+    "\r\n" + Sjis("環境に追加されたファイル群") + "\r\n" +
+    Sjis("[Windowsﾌｫﾙﾀﾞｰ] [追加]") + "\t\r\n" +
+    Sjis("[Systemﾌｫﾙﾀﾞｰ] [追加]") + "\t\r\n" +
+    "\r\n" + Sjis("サイズ 又は 日付の違うファイル群") + "\r\n";
+
+const std::string kQuestion = Sjis("結果が保存されていません\r\n結果を保存しますか?");
+const std::string kQuestionCaption = Sjis("結果保存確認ウインドウ");
+
+class ResultWindowTest : public testing::Test {
+ protected:
+  void SetUp() override { ShowResultOfOneDeletedFile(); }
+
+  // What a comparison leaves in the window.
+  void ShowResultOfOneDeletedFile() {
+    for (platform::TListBox* list : {Form4->ListBox1, Form4->ListBox2, Form4->ListBox3}) list->Items().Clear();
+    for (platform::TListBox* list : {Form4->ListBox1, Form4->ListBox2}) list->Items().Add(Sjis("[Windowsﾌｫﾙﾀﾞｰ]"));
+    Form4->ListBox1->Items().Add("old.dll \t  1024 \t  12/31/1999 \t 23:59:59\n");
+    for (platform::TListBox* list : {Form4->ListBox1, Form4->ListBox2}) list->Items().Add(Sjis("[Systemﾌｫﾙﾀﾞｰ]"));
+    Form4->Show();
+  }
+
+  fs::path Report(const char* name) const { return dir_.Path() / name; }
+  std::string ChosenName(const char* name) const { return Report(name).string(); }
+  std::vector<fs::path> Files() const {
+    return {fs::directory_iterator(dir_.Path()), fs::directory_iterator()};
+  }
+
+  TempDir dir_;
+  ProgramWindows windows_;
+};
+
+QWidget* NextTabStop(QWidget* from) {
+  for (QWidget* w = from->nextInFocusChain(); w != from; w = w->nextInFocusChain()) {
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) return w;
+  }
+  return from;
+}
+
+TEST_F(ResultWindowTest, LayoutCaptionsColoursAndTabOrder) {
+  QWidget* form = testing_support::Window("Form4");
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->windowTitle().toStdString(), "環境ファイル群比較結果一覧");
+  EXPECT_EQ(form->size(), QSize(360, 414));
+  EXPECT_TRUE(form->windowFlags() & Qt::Tool);
+  EXPECT_TRUE(form->windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_TRUE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_EQ(Find<QWidget>("Form4", "Panel1")->geometry(), QRect(2, 2, 355, 409));
+
+  struct Placement {
+    const char* name;
+    const char* caption;
+    QRect geometry;
+  };
+  const Placement labels[] = {
+      {"Label1", "環境から削除されたファイル群", {8, 6, 207, 15}},
+      {"Label2", "環境に追加されたファイル群", {6, 130, 193, 15}},
+      {"Label3", "サイズ　又は　日付が違うファイル群", {6, 252, 245, 15}},
+  };
+  for (const auto& l : labels) {
+    auto* label = Find<QLabel>("Form4", l.name);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text().toStdString(), l.caption) << l.name;
+    EXPECT_EQ(label->geometry(), l.geometry) << l.name;
+    EXPECT_TRUE(label->font().bold()) << l.name;
+    EXPECT_EQ(label->font().pixelSize(), 15) << l.name;
+  }
+  EXPECT_EQ(Form4->Label1->FontColor(), platform::clBlack);
+  EXPECT_EQ(Form4->Label2->FontColor(), platform::clBlack);
+  EXPECT_EQ(Form4->Label3->FontColor(), platform::clGray);
+  EXPECT_EQ(Form4->Label3->Color(), platform::clBtnFace);
+
+  const Placement lists[] = {
+      {"ListBox1", "", {6, 24, 340, 95}}, {"ListBox2", "", {6, 148, 340, 95}}, {"ListBox3", "", {6, 272, 340, 95}}};
+  for (const auto& l : lists) EXPECT_EQ(Find<QListView>("Form4", l.name)->geometry(), l.geometry) << l.name;
+  EXPECT_EQ(Form4->ListBox3->Color(), platform::clGrayText);
+  EXPECT_FALSE(Form4->ListBox1->Items().Sorted());
+
+  const Placement buttons[] = {
+      {"EndButton", "終　　　　了", {6, 378, 115, 23}},
+      {"SaveButton", "結 果 保 存", {120, 378, 115, 23}},
+      {"PrintButton", "結 果 印 刷", {234, 378, 115, 23}},
+  };
+  for (const auto& b : buttons) {
+    auto* button = Find<QPushButton>("Form4", b.name);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text().toStdString(), b.caption) << b.name;
+    EXPECT_EQ(button->geometry(), b.geometry) << b.name;
+    EXPECT_EQ(button->isDefault(), std::string(b.name) == "SaveButton") << b.name;
+  }
+  EXPECT_EQ(Form4->EndButton->FontColor(), platform::clRed);
+
+  const char* tab_order[] = {"ListBox1", "ListBox2", "ListBox3", "EndButton", "SaveButton", "PrintButton", "ListBox1"};
+  for (size_t i = 0; i + 1 < std::size(tab_order); ++i) {
+    EXPECT_EQ(NextTabStop(Find<QWidget>("Form4", tab_order[i]))->objectName().toStdString(), tab_order[i + 1]);
+  }
+  testing_support::SaveScreenshot(form, "Form4.png");
+}
+
+TEST_F(ResultWindowTest, ListLinesComeBackAsAdded) {
+  EXPECT_EQ(Form4->ListBox1->Items().Count(), 3);
+  EXPECT_EQ(Form4->ListBox1->Items().Strings(1), "old.dll \t  1024 \t  12/31/1999 \t 23:59:59\n");
+  EXPECT_EQ(Form4->ListBox3->Items().Count(), 0);
+}
+
+TEST_F(ResultWindowTest, CloseBoxHidesWithoutAQuestion) {
+  for (bool saved : {false, true}) {
+    Form4->bSaved = saved;
+    Form4->Show();
+    EXPECT_TRUE(Form1->bResultShow);
+    ModalAnswers answers;  // none expected
+    testing_support::Window("Form4")->close();
+    EXPECT_FALSE(Form4->Visible());
+    EXPECT_FALSE(Form1->bResultShow);
+    EXPECT_TRUE(answers.Seen().empty());
+  }
+  EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(ResultWindowTest, SaveButtonWritesTheReportAndTheQuestionIsNotAskedAgain) {
+  Form1->bCancel = true;  // a pending cancel does not stop a report
+  Form1->HamuCount = 0;
+  ModalAnswers answers;
+  answers.SaveAs(ChosenName("report"));
+  Click("Form4", "SaveButton");
+  EXPECT_EQ(answers.Seen().at(0).window, "SaveDialog1");
+  EXPECT_EQ(ReadFile(Report("report.TXT")), kOneDeletedFileReport);
+  EXPECT_TRUE(Form4->bSaved);
+  EXPECT_TRUE(Form4->Visible());
+  EXPECT_EQ(Form1->HamuCount, 3) << "one tick per section";
+  EXPECT_TRUE(Form1->bCancel);
+  EXPECT_EQ(MyGUI->Label1->Caption(), Sjis("環境ﾌｧｲﾙ群保存中"));
+  EXPECT_FALSE(MyGUI->Visible());
+  EXPECT_FALSE(Form1->bGuiShow);
+
+  Click("Form4", "EndButton");
+  EXPECT_FALSE(Form4->Visible());
+  EXPECT_FALSE(Form1->bResultShow);
+  ShowResultOfOneDeletedFile();  // the next comparison
+  Click("Form4", "EndButton");
+  EXPECT_FALSE(Form4->Visible());
+  EXPECT_EQ(answers.Seen().size(), 1u);
+}
+
+TEST_F(ResultWindowTest, DialogOffersTheLastNameAndAnExistingReportIsReplaced) {
+  testing_support::WriteFile(Report("report.txt.TXT"), std::string(1000, 'z'));
+  ModalAnswers answers;
+  answers.SaveAs(ChosenName("report.txt"));
+  Click("Form4", "SaveButton");
+  EXPECT_EQ(ReadFile(Report("report.txt.TXT")), kOneDeletedFileReport);
+
+  Form4->ListBox2->Items().Add("new.dll");
+  answers.Then([this](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->selectedFiles().value(0).toStdString(), ChosenName("report.txt"));
+    dialog->reject();
+  });
+  Click("Form4", "SaveButton");
+  EXPECT_EQ(ReadFile(Report("report.txt.TXT")), kOneDeletedFileReport) << "a cancelled dialog wrote";
+  EXPECT_EQ(Files().size(), 1u);
+  EXPECT_TRUE(Form4->bSaved);
+}
+
+TEST_F(ResultWindowTest, EndButtonYesWithTheDialogCancelledKeepsTheWindow) {
+  ModalAnswers answers;
+  answers.Press("Yes").CancelDialog();
+  Click("Form4", "EndButton");
+  EXPECT_TRUE(Form4->Visible());
+  EXPECT_TRUE(Form1->bResultShow);
+  EXPECT_TRUE(Files().empty());
+  ASSERT_EQ(answers.Seen().size(), 2u);
+  EXPECT_EQ(answers.Seen()[0].caption, kQuestionCaption);
+  EXPECT_EQ(answers.Seen()[0].text, kQuestion);
+
+  answers.Press("No");
+  Click("Form4", "EndButton");
+  EXPECT_EQ(answers.Seen().size(), 3u) << "not asked again";
+  EXPECT_FALSE(Form4->Visible());
+  EXPECT_FALSE(Form1->bResultShow);
+  EXPECT_TRUE(Files().empty());
+  EXPECT_FALSE(Form4->bSaved);
+}
+
+TEST_F(ResultWindowTest, ReportThroughTheEndButtonDoesNotCountAsSaved) {
+  ModalAnswers answers;
+  answers.Press("Yes").SaveAs(ChosenName("report"));
+  Click("Form4", "EndButton");
+  EXPECT_EQ(ReadFile(Report("report.TXT")), kOneDeletedFileReport);
+  EXPECT_FALSE(Form4->Visible());
+  EXPECT_FALSE(Form4->bSaved);
+
+  ShowResultOfOneDeletedFile();  // the next comparison
+  answers.Press("No");
+  Click("Form4", "EndButton");
+  EXPECT_EQ(answers.Seen().size(), 3u);
+  EXPECT_EQ(answers.Seen()[2].text, kQuestion);
+  EXPECT_FALSE(Form4->Visible());
+}
+
+TEST_F(ResultWindowTest, AReportThatCannotBeCreatedIsReportedAndNothingIsWritten) {
+  const std::string chosen = ChosenName("missing/report");
+  const std::string error = Sjis("ﾌｧｲﾙ ") + chosen + Sjis(".TXT を作成できません.");
+  const std::string progress_caption = MyGUI->Label1->Caption();
+  Form1->HamuCount = 0;
+  ModalAnswers answers;
+  answers.SaveAs(chosen).Press("OK");
+  Click("Form4", "SaveButton");
+  answers.Press("Yes").SaveAs(chosen).Press("OK");
+  Click("Form4", "EndButton");
+
+  ASSERT_EQ(answers.Seen().size(), 5u);
+  for (size_t box : {1u, 4u}) {
+    EXPECT_EQ(answers.Seen()[box].caption, Sjis("ヌペルカ"));
+    EXPECT_EQ(answers.Seen()[box].text, error);
+  }
+  EXPECT_FALSE(Form4->bSaved);
+  EXPECT_TRUE(Form4->Visible());
+  EXPECT_EQ(MyGUI->Label1->Caption(), progress_caption) << "the progress window was used";
+  EXPECT_EQ(Form1->HamuCount, 0);
+  EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(ResultWindowTest, AFailedWriteIsReportedAndNotTakenAsSaved) {
+  fs::create_symlink("/dev/full", Report("report.TXT"));
+  const std::string failed = Sjis("ファイルに書き込めませんでした");
+  ModalAnswers answers;
+  answers.SaveAs(ChosenName("report")).Press("OK");
+  Click("Form4", "SaveButton");
+  ASSERT_EQ(answers.Seen().size(), 2u);
+  EXPECT_EQ(answers.Seen()[1].text, failed);
+  EXPECT_EQ(answers.Seen()[1].caption, Sjis("ヌペルカ"));
+  EXPECT_FALSE(Form4->bSaved);
+  EXPECT_FALSE(MyGUI->Visible());
+  EXPECT_FALSE(Form1->bGuiShow);
+
+  answers.Press("Yes").SaveAs(ChosenName("report")).Press("OK");
+  Click("Form4", "EndButton");
+  ASSERT_EQ(answers.Seen().size(), 5u);
+  EXPECT_EQ(answers.Seen()[2].text, kQuestion) << "the end button did not ask";
+  EXPECT_EQ(answers.Seen()[4].text, failed);
+  EXPECT_TRUE(Form4->Visible()) << "the result was left although it could not be saved";
+
+  answers.Press("No");
+  Click("Form4", "EndButton");
+  EXPECT_FALSE(Form4->Visible());
+}
+
+}  // namespace
