@@ -1,6 +1,8 @@
 #include "capture/naming_dialog.h"
 
 #include "forms/texts.h"
+#include "forms/windows.h"
+#include "manage/list_dialog.h"
 
 using namespace platform;
 
@@ -45,9 +47,8 @@ void TForm2::Button1Click(TObject*) { SetModalResult(mrOk); }
 
 void TForm2::Button2Click(TObject*) { SetModalResult(mrCancel); }
 
-void TForm2::Button3Click(TObject*) {
-  // Shows the list dialog of the saved environments.
-}
+// Shows the list dialog of the saved environments.
+void TForm2::Button3Click(TObject*) { Form6->ShowModal(); }
 
 // Enter accepts only a text that holds "*"; other texts need a button.
 void TForm2::Edit1KeyUp(TObject*, std::uint16_t& Key, TShiftState) {

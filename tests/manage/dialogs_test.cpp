@@ -264,6 +264,25 @@ TEST_F(ManageDialogs, ListDialogWithNothingFoundKeepsItsPreviousLines) {
   EXPECT_EQ(answers.Seen().back().text, Sjis(kNothingSaved));
 }
 
+TEST_F(ManageDialogs, TheNamingDialogsListButtonShowsTheListDialogModally) {
+  Touch("a.WSE");
+  bool list_was_modal = false;
+  ModalAnswers answers;
+  answers.Then([](QWidget* naming) {
+    ASSERT_EQ(naming->objectName().toStdString(), "Form2");
+    naming->findChild<QPushButton*>("Button3")->click();  // returns once the list dialog is closed
+    naming->findChild<QPushButton*>("Button2")->click();
+  });
+  answers.Then([&list_was_modal](QWidget* list) {
+    ASSERT_EQ(list->objectName().toStdString(), "Form6");
+    list_was_modal = list->isModal();
+    list->findChild<QPushButton*>("Button1")->click();
+  });
+  EXPECT_EQ(Form2->ShowModal(), platform::mrCancel);
+  EXPECT_TRUE(list_was_modal);
+  EXPECT_EQ(Lines(Form6->ListBox1->Items()), (std::vector<std::string>{kListTitle, "a.WSE"}));
+}
+
 TEST_F(ManageDialogs, ShowingTheDeleteDialogAgainDoesNotDoubleItsLines) {
   Touch("a.WSE");
   ShowDeleteDialog();
