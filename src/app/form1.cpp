@@ -1,5 +1,6 @@
 #include "app/form1.h"
 
+#include "compare/comparison_dialog.h"
 #include "forms/texts.h"
 #include "forms/windows.h"
 #include "manage/delete_dialog.h"
@@ -53,7 +54,7 @@ void TForm1::FormCreate(TObject*) {
   HamuIndex = HamuCount = 0;
 }
 
-void TForm1::RelationEnvButtonClick(TObject*) {}
+void TForm1::RelationEnvButtonClick(TObject*) { Form3->Show(); }
 
 void TForm1::Button1Click(TObject*) { Form5->Show(); }
 

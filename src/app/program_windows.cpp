@@ -9,6 +9,8 @@ ProgramWindows::ProgramWindows() {
   Form2 = form2_.get();
   mygui_ = std::make_unique<TMyGUI>();
   MyGUI = mygui_.get();
+  form3_ = std::make_unique<TForm3>();
+  Form3 = form3_.get();
   form4_ = std::make_unique<TForm4>();
   Form4 = form4_.get();
   form5_ = std::make_unique<TForm5>();
@@ -24,6 +26,8 @@ ProgramWindows::~ProgramWindows() {
   form5_.reset();
   Form4 = nullptr;
   form4_.reset();
+  Form3 = nullptr;
+  form3_.reset();
   MyGUI = nullptr;
   mygui_.reset();
   Form2 = nullptr;

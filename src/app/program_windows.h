@@ -7,6 +7,7 @@
 #include "app/form1.h"
 #include "capture/naming_dialog.h"
 #include "capture/progress_window.h"
+#include "compare/comparison_dialog.h"
 #include "results/result_window.h"
 #include "manage/delete_dialog.h"
 #include "manage/list_dialog.h"
@@ -24,6 +25,7 @@ class ProgramWindows {
   std::unique_ptr<TForm1> form1_;
   std::unique_ptr<TForm2> form2_;
   std::unique_ptr<TMyGUI> mygui_;
+  std::unique_ptr<TForm3> form3_;
   std::unique_ptr<TForm4> form4_;
   std::unique_ptr<TForm5> form5_;
   std::unique_ptr<TForm6> form6_;

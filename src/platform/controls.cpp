@@ -117,8 +117,12 @@ bool TControl::Enabled() const { return widget_->isEnabled(); }
 
 void TControl::SetFont(const TFont& font) {
   widget_->setFont(ToQtFont(font));
-  font_color_ = font.Color;
-  SetForeground(widget_, font.Color);
+  SetFontColor(font.Color);
+}
+
+void TControl::SetFontColor(TColor color) {
+  font_color_ = color;
+  SetForeground(widget_, color);
 }
 
 void TControl::SetColor(TColor color) {

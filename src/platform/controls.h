@@ -57,6 +57,7 @@ class TControl : public TObject {
   void SetEnabled(bool enabled);
   bool Enabled() const;
   void SetFont(const TFont& font);
+  void SetFontColor(TColor color);  // the colour alone, the font stays
   void SetColor(TColor color);
   TColor Color() const { return color_; }
   TColor FontColor() const { return font_color_; }

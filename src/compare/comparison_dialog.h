@@ -1,0 +1,71 @@
+// The comparison dialog: the two environments to compare, the checks asked
+// for, and the start of a comparison. It owns the comparison environment and
+// the bucket index.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "compare/comparison.h"
+#include "model/environment_table.h"
+#include "platform/forms.h"
+
+class TForm3 : public platform::TForm {
+ public:
+  TForm3();
+
+  platform::TPanel* Panel1;
+  platform::TLabel* Label1;
+  platform::TLabel* Label2;
+  platform::TLabel* Label3;
+  platform::TComboBox* Env1;  // base: "現在の環境" or a saved environment
+  platform::TComboBox* Env2;  // comparison: a saved environment
+  platform::TCheckBox* CheckBox1;
+  platform::TCheckBox* SizeCheck;
+  platform::TCheckBox* DateCheck;
+  platform::TButton* EnvStgart;
+  platform::TButton* EnvEnd;
+
+  // Comparison environment.
+  model::EnvironmentTable CmpWinFiles;
+  model::EnvironmentTable CmpSysFiles;
+  std::int32_t& CmpWinCount = CmpWinFiles.count;
+  std::int32_t& CmpSysCount = CmpSysFiles.count;
+  bool& bCmpWinAlloc = CmpWinFiles.owned;
+  bool& bCmpSysAlloc = CmpSysFiles.owned;
+
+ private:
+  compare::BucketIndex index_;
+
+ public:
+  // Bucket index: rows base Windows, base System, comparison Windows,
+  // comparison System; slots "0"-"9", "a"-"z" and an unused 36.
+  std::int32_t (&TopCount)[compare::kRows][compare::kSlots] = index_.TopCount;
+  std::int32_t (&TopStart)[compare::kRows][compare::kSlots] = index_.TopStart;
+
+  void FormShow(platform::TObject* Sender);
+  void EnvStgartClick(platform::TObject* Sender);
+  void EnvEndClick(platform::TObject* Sender);
+
+  // Releases the base and the comparison tables.
+  void bMemFree();
+  // Read the file named in Env1 into the base tables, the one named in Env2
+  // into the comparison tables. True means stop: the user has been told, or
+  // the reading was cancelled.
+  bool ReadFromFile1();
+  bool ReadFromFile2();
+
+  void TopWordCheck();
+  void RelationStart();
+  void ListAddCheck(int FolderKind, int CmpTable, int BaseTable, int Bucket);
+  void ListAddCheckJP(int FolderKind, int CmpTable, int BaseTable);
+
+ private:
+  bool LoadAndCompare();
+  bool ReadEnvironment(const std::string& name, model::EnvironmentTable& windows, model::EnvironmentTable& system,
+                       const std::string& cannot_open, const std::string& read_error);
+  void ShowDifferencesLook();
+  // Runs a step of the comparison on the four tables, into the result window's lists.
+  void WithComparison(const std::function<void(compare::Comparison&)>& step);
+};
