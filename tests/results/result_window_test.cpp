@@ -1,6 +1,5 @@
 #include <QFileDialog>
 #include <QLabel>
-#include <QListView>
 #include <QPushButton>
 #include <QWidget>
 
@@ -70,6 +69,12 @@ QWidget* NextTabStop(QWidget* from) {
   return from;
 }
 
+std::string CaptionOf(const QWidget* control) {
+  if (auto* label = qobject_cast<const QLabel*>(control)) return label->text().toStdString();
+  if (auto* button = qobject_cast<const QPushButton*>(control)) return button->text().toStdString();
+  return {};
+}
+
 TEST_F(ResultWindowTest, LayoutCaptionsColoursAndTabOrder) {
   QWidget* form = testing_support::Window("Form4");
   ASSERT_NE(form, nullptr);
@@ -86,42 +91,36 @@ TEST_F(ResultWindowTest, LayoutCaptionsColoursAndTabOrder) {
     const char* caption;
     QRect geometry;
   };
-  const Placement labels[] = {
+  const Placement controls[] = {
       {"Label1", "環境から削除されたファイル群", {8, 6, 207, 15}},
+      {"ListBox1", "", {6, 24, 340, 95}},
       {"Label2", "環境に追加されたファイル群", {6, 130, 193, 15}},
+      {"ListBox2", "", {6, 148, 340, 95}},
       {"Label3", "サイズ　又は　日付が違うファイル群", {6, 252, 245, 15}},
+      {"ListBox3", "", {6, 272, 340, 95}},
+      {"EndButton", "終　　　　了", {6, 378, 115, 23}},
+      {"SaveButton", "結 果 保 存", {120, 378, 115, 23}},
+      {"PrintButton", "結 果 印 刷", {234, 378, 115, 23}},
   };
-  for (const auto& l : labels) {
-    auto* label = Find<QLabel>("Form4", l.name);
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->text().toStdString(), l.caption) << l.name;
-    EXPECT_EQ(label->geometry(), l.geometry) << l.name;
-    EXPECT_TRUE(label->font().bold()) << l.name;
-    EXPECT_EQ(label->font().pixelSize(), 15) << l.name;
+  for (const auto& c : controls) {
+    QWidget* control = Find<QWidget>("Form4", c.name);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->geometry(), c.geometry) << c.name;
+    EXPECT_EQ(CaptionOf(control), c.caption) << c.name;
+  }
+  for (const char* name : {"Label1", "Label2", "Label3"}) {
+    EXPECT_TRUE(Find<QLabel>("Form4", name)->font().bold()) << name;
+    EXPECT_EQ(Find<QLabel>("Form4", name)->font().pixelSize(), 15) << name;
   }
   EXPECT_EQ(Form4->Label1->FontColor(), platform::clBlack);
   EXPECT_EQ(Form4->Label2->FontColor(), platform::clBlack);
   EXPECT_EQ(Form4->Label3->FontColor(), platform::clGray);
   EXPECT_EQ(Form4->Label3->Color(), platform::clBtnFace);
-
-  const Placement lists[] = {
-      {"ListBox1", "", {6, 24, 340, 95}}, {"ListBox2", "", {6, 148, 340, 95}}, {"ListBox3", "", {6, 272, 340, 95}}};
-  for (const auto& l : lists) EXPECT_EQ(Find<QListView>("Form4", l.name)->geometry(), l.geometry) << l.name;
   EXPECT_EQ(Form4->ListBox3->Color(), platform::clGrayText);
   EXPECT_FALSE(Form4->ListBox1->Items().Sorted());
-
-  const Placement buttons[] = {
-      {"EndButton", "終　　　　了", {6, 378, 115, 23}},
-      {"SaveButton", "結 果 保 存", {120, 378, 115, 23}},
-      {"PrintButton", "結 果 印 刷", {234, 378, 115, 23}},
-  };
-  for (const auto& b : buttons) {
-    auto* button = Find<QPushButton>("Form4", b.name);
-    ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->text().toStdString(), b.caption) << b.name;
-    EXPECT_EQ(button->geometry(), b.geometry) << b.name;
-    EXPECT_EQ(button->isDefault(), std::string(b.name) == "SaveButton") << b.name;
-  }
+  EXPECT_TRUE(Find<QPushButton>("Form4", "SaveButton")->isDefault());
+  EXPECT_FALSE(Find<QPushButton>("Form4", "EndButton")->isDefault());
+  EXPECT_FALSE(Find<QPushButton>("Form4", "PrintButton")->isDefault());
   EXPECT_EQ(Form4->EndButton->FontColor(), platform::clRed);
 
   const char* tab_order[] = {"ListBox1", "ListBox2", "ListBox3", "EndButton", "SaveButton", "PrintButton", "ListBox1"};
