@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic
-  cups cups-client cups-filters poppler-utils
+  cups cups-client cups-filters poppler-utils libcups2-dev
   valgrind diffutils findutils
 )
 

@@ -83,6 +83,9 @@ inline const std::string kReportDifferingTitle = "サイズ 又は 日付の違�
 inline const std::string kReportDeletedTag = "[削除]"_sjis;
 inline const std::string kReportAddedTag = "[追加]"_sjis;
 inline const std::string kReportDifferingTag = "[ｻｲｽﾞ日付]"_sjis;
+inline const std::string kPrintDeletedTitle = "[削除されたファイル群]"_sjis;
+inline const std::string kPrintAddedTitle = "[追加されたファイル群]"_sjis;
+inline const std::string kPrintDifferingTitle = "[サイズ 日付の違うファイル群]"_sjis;
 
 // Delete and list dialogs
 inline const std::string kDeleteDialogCaption = "登録環境の削除"_sjis;

@@ -5,6 +5,8 @@
 #include "forms/texts.h"
 #include "forms/windows.h"
 #include "platform/application.h"
+#include "platform/printer.h"
+#include "results/print_layout.h"
 #include "results/report.h"
 
 using namespace platform;
@@ -103,6 +105,11 @@ bool TForm4::ResaultSaveing() {
   return written;
 }
 
+// Prints the three lists on the default printer. A failure abandons the
+// document: nothing half printed.
 void TForm4::PrintButtonClick(TObject*) {
-  // Prints the three lists on the default printer.
+  TPrinter printer;
+  printer.BeginDoc();
+  results::PrintResultLists(printer, ListBox1->Items().Lines(), ListBox2->Items().Lines(), ListBox3->Items().Lines());
+  printer.EndDoc();
 }
