@@ -7,6 +7,11 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export QT_QPA_PLATFORM=offscreen
 jobs="$(nproc)"
 
+# The printing tests print on a private print server of their own.
+print_server="$(mktemp -d /tmp/nupeluka-cups-XXXXXX)"
+trap '"$root/scripts/print-server.sh" stop "$print_server"' EXIT
+eval "$("$root/scripts/print-server.sh" start "$print_server")"
+
 run_suite() {
   local dir="$1"; shift
   cmake -S "$root" -B "$dir" -G Ninja -DBUILD_TESTING=ON "$@" >/dev/null
