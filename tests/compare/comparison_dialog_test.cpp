@@ -1,0 +1,377 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/program_windows.h"
+#include "forms/windows.h"
+#include "support/gui.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::Click;
+using testing_support::Find;
+using testing_support::ModalAnswers;
+using testing_support::ReadFile;
+using testing_support::Sjis;
+using testing_support::TempDir;
+using testing_support::WinePrefix;
+using testing_support::WriteFile;
+using Lines = std::vector<std::string>;
+
+constexpr long long kJan1 = 946684800;  // 2000-01-01 00:00:00 UTC
+constexpr long long kJan2 = kJan1 + 86400;
+
+const std::string W = "[Windows\xCC\xAB\xD9\xC0\xDE\xB0]";                 // [Windowsﾌｫﾙﾀﾞｰ]
+const std::string S = "[System\xCC\xAB\xD9\xC0\xDE\xB0]";                  // [Systemﾌｫﾙﾀﾞｰ]
+const std::string kFolder = "\t \x83\x74\x83\x48\x83\x8B\x83\x5F\x81\x5B";  // listed "\t*フォルダー"
+const std::string kJan1Listed = " \t  01/01/2000 \t 00:00:00";
+const std::string kJan2Listed = " \t  01/02/2000 \t 00:00:00";
+const std::string kHyou = "\x95\x5C";                  // 表
+const std::string kSofuto = "\x83\x5C\x83\x74\x83\x67";  // ソフト
+
+std::string Listed(const std::string& name, const std::string& size, const std::string& date, bool from_file) {
+  return name + " \t  " + size + date + (from_file ? "\n" : "");
+}
+
+class ComparisonDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    windows_ = std::make_unique<ProgramWindows>();
+    windows_->Main().Show();
+  }
+  void TearDown() override { windows_.reset(); }
+
+  fs::path Win() const { return prefix_.Windows(); }
+  fs::path Sys() const { return prefix_.System(); }
+
+  void Capture(const std::string& name) {
+    ModalAnswers answers;
+    answers.Then([name](QWidget* dialog) {
+      dialog->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QString::fromStdString(name));
+      Click("Form2", "Button1");
+    });
+    Click("Form1", "SaveEnvButton");
+    ASSERT_TRUE(fs::exists(dir_.Path() / (name + ".WSE")));
+  }
+
+  // Shows the dialog (its box answered when it has one) and picks the two
+  // environments (UTF-8) and the checks.
+  void Choose(const std::string& env1, const std::string& env2, bool size, bool date) {
+    if (!Form3->Visible()) Click("Form1", "RelationEnvButton");
+    Find<QComboBox>("Form3", "Env1")->setEditText(QString::fromStdString(env1));
+    Find<QComboBox>("Form3", "Env2")->setEditText(QString::fromStdString(env2));
+    Find<QCheckBox>("Form3", "SizeCheck")->setChecked(size);
+    Find<QCheckBox>("Form3", "DateCheck")->setChecked(date);
+  }
+
+  static Lines Items(platform::TListBox* list) { return list->Items().Lines(); }
+
+  void ExpectEnded() {
+    EXPECT_FALSE(MyGUI->Visible());
+    EXPECT_FALSE(Form1->bCancel);
+    EXPECT_FALSE(Form1->bWinAlloc || Form1->bSysAlloc || Form3->bCmpWinAlloc || Form3->bCmpSysAlloc);
+    EXPECT_TRUE(Form1->WinFiles.entries.empty() && Form1->SysFiles.entries.empty());
+    EXPECT_TRUE(Form3->CmpWinFiles.entries.empty() && Form3->CmpSysFiles.entries.empty());
+  }
+
+  TempDir dir_;
+  WinePrefix prefix_{dir_.Path() / "prefix"};
+  std::unique_ptr<ProgramWindows> windows_;
+};
+
+TEST_F(ComparisonDialog, LayoutAndFirstShowingWithoutSavedEnvironments) {
+  ModalAnswers answers;
+  answers.Press("OK").Press("OK");
+  Click("Form1", "RelationEnvButton");
+  ASSERT_EQ(answers.Seen().size(), 1u);
+  EXPECT_EQ(answers.Seen()[0].text, Sjis("比較条件が何も保存されていません"));
+
+  QWidget* form = testing_support::Window("Form3");
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->size(), QSize(446, 112));
+  EXPECT_TRUE(form->windowFlags() & Qt::FramelessWindowHint);
+  struct Placement {
+    const char* name;
+    QRect geometry;
+  };
+  const Placement placements[] = {
+      {"Panel1", {0, 0, 445, 111}},     {"Label1", {12, 14, 61, 15}},    {"Label2", {12, 36, 65, 15}},
+      {"Label3", {12, 60, 65, 15}},     {"Env1", {86, 10, 350, 20}},     {"Env2", {86, 34, 350, 20}},
+      {"CheckBox1", {86, 58, 103, 21}}, {"SizeCheck", {202, 58, 93, 23}}, {"DateCheck", {318, 56, 67, 27}},
+      {"EnvStgart", {22, 84, 200, 21}}, {"EnvEnd", {222, 84, 200, 21}},
+  };
+  for (const Placement& p : placements) EXPECT_EQ(Find<QWidget>("Form3", p.name)->geometry(), p.geometry) << p.name;
+  EXPECT_EQ(Find<QPushButton>("Form3", "EnvStgart")->text().toStdString(), "環境の比較開始");
+  EXPECT_EQ(Find<QPushButton>("Form3", "EnvEnd")->text().toStdString(), "環境の比較終了");
+  auto* names = Find<QCheckBox>("Form3", "CheckBox1");
+  EXPECT_FALSE(names->isEnabled());
+  EXPECT_EQ(names->checkState(), Qt::PartiallyChecked);
+  EXPECT_EQ(Find<QCheckBox>("Form3", "SizeCheck")->text().toStdString(), "サイズ");
+  EXPECT_FALSE(Form3->SizeCheck->Checked() || Form3->DateCheck->Checked());
+  EXPECT_EQ(Form3->Env1->Text(), Sjis("現在の環境"));
+  EXPECT_EQ(Form3->Env1->Items().Lines(), Lines{Sjis("現在の環境")});
+  EXPECT_EQ(Form3->Env2->Items().Count(), 0);
+  testing_support::SaveScreenshot(form, "Form3.png");
+
+  Click("Form3", "EnvStgart");
+  ASSERT_EQ(answers.Seen().size(), 2u);
+  EXPECT_EQ(answers.Seen()[1].text, Sjis("比較環境を指定してください。"));
+  EXPECT_FALSE(MyGUI->Visible());
+}
+
+TEST_F(ComparisonDialog, OffersSavedEnvironmentsAndKeepsTheShownTexts) {
+  WriteFile(dir_.Path() / "a.WSE", "");
+  WriteFile(dir_.Path() / "b.wse", "");
+  fs::create_directory(dir_.Path() / "dir.WSE");
+  WriteFile(dir_.Path() / "other.txt", "");
+  Choose("b.wse", "typed", false, false);
+  const std::set<std::string> saved = {"a.WSE", "b.wse"};
+  Lines env1 = Form3->Env1->Items().Lines();
+  ASSERT_EQ(env1.size(), 3u);
+  EXPECT_EQ(env1[0], Sjis("現在の環境"));
+  EXPECT_EQ(std::set<std::string>(env1.begin() + 1, env1.end()), saved);
+  EXPECT_EQ(Lines(env1.begin() + 1, env1.end()), Form3->Env2->Items().Lines()) << "same order in both boxes";
+  Form3->Hide();
+  Click("Form1", "RelationEnvButton");
+  EXPECT_EQ(Form3->Env1->Text(), "b.wse");
+  EXPECT_EQ(Form3->Env2->Text(), "typed");
+  EXPECT_EQ(Form3->Env1->Items().Count(), 3);
+}
+
+TEST_F(ComparisonDialog, RefusedChoicesAndUnreadableFilesStopWithTheirMessage) {
+  WriteFile(dir_.Path() / "good.WSE", "[* Windows Folder *]\r\n0\r\n[* System Folder *]\r\n0\r\n");
+  WriteFile(dir_.Path() / "short.WSE", "[* Windows Folder *]\r\n2\r\nx \t *1 \t \\01/01/2000 \t 00:00:00\r\n");
+  WriteFile(dir_.Path() / "empty.WSE", "");
+  struct Case {
+    const char* env1;
+    const char* env2;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"good.WSE", "good.WSE", "比較する環境が同じです。"},
+      {"現在の環境", "現在の環境", "比較する環境が同じです。"},
+      {"good.WSE", "", "比較環境を指定してください。"},
+      {"missing.WSE", "good.WSE", "元環境ファイルを開けません"},
+      {"現在の環境 ", "good.WSE", "元環境ファイルを開けません"},
+      {"good.WSE", "missing.WSE", "比較環境ファイルを開けません"},
+      {"good.WSE", "現在の環境", "比較環境ファイルを開けません"},
+      {"good.WSE", "../good.WSE", "比較環境ファイルを開けません"},
+      {"short.WSE", "good.WSE", "元環境ファイル読み込み中にエラーが発生しました"},
+      {"good.WSE", "short.WSE", "比較環境ファイル読み込み中にエラーが発生しました。"},
+      {"good.WSE", "empty.WSE", "比較環境ファイル読み込み中にエラーが発生しました。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.env1) + " / " + c.env2);
+    Choose(c.env1, c.env2, true, true);
+    ModalAnswers answers;
+    answers.Press("OK");
+    Click("Form3", "EnvStgart");
+    ASSERT_EQ(answers.Seen().size(), 1u);
+    EXPECT_EQ(answers.Seen()[0].text, Sjis(c.message));
+    EXPECT_FALSE(Form4->Visible());
+    ExpectEnded();
+  }
+}
+
+// Clicks the progress window's cancel button at the frame change that
+// follows the given progress text.
+class CancelAt {
+ public:
+  explicit CancelAt(const std::string& progress_text) : text_(Sjis(progress_text)) {
+    poll_ = [this] {
+      if (MyGUI->Visible() && MyGUI->Label1->Caption() == text_) {
+        Click("MyGUI", "CancelButton");
+        clicked = true;
+        return;
+      }
+      QTimer::singleShot(0, MyGUI->CancelButton->Widget(), poll_);
+    };
+    QTimer::singleShot(0, MyGUI->CancelButton->Widget(), poll_);
+  }
+  bool clicked = false;
+
+ private:
+  std::string text_;
+  std::function<void()> poll_;
+};
+
+class WholeCycle : public ComparisonDialog {
+ protected:
+  // The environment captured as "before".
+  void SetUp() override {
+    ComparisonDialog::SetUp();
+    WriteFile(Win() / "WIN.INI", std::string(10, 'w'), kJan1);
+    WriteFile(Win() / "OLD.TXT", "old", kJan1);
+    WriteFile(Win() / "resize.dat", "12345", kJan1);
+    WriteFile(Win() / "redate.dat", "1234", kJan1);
+    fs::create_directory(Win() / "Fonts");
+    fs::create_directory(Win() / "thing");
+    WriteFile(Win() / "表.txt", "12", kJan1);
+    WriteFile(Win() / "_setup.log", "1", kJan1);
+    WriteFile(Sys() / "KERNEL32.DLL", "1234", kJan1);
+    WriteFile(Sys() / "ソフト.dll", "12345", kJan1);
+    WriteFile(Sys() / "_gone.sys", "1", kJan1);
+    Capture("before");
+  }
+
+  // Deletes, adds, resizes and re-dates; a folder becomes a file.
+  void ChangeEnvironment() {
+    fs::remove(Win() / "OLD.TXT");
+    WriteFile(Win() / "resize.dat", "1234567", kJan1);
+    WriteFile(Win() / "redate.dat", "1234", kJan2);
+    fs::remove(Win() / "thing");
+    WriteFile(Win() / "thing", "t", kJan1);
+    WriteFile(Win() / "表.txt", "123", kJan1);
+    WriteFile(Win() / "NEW.TXT", "newnew", kJan1);
+    WriteFile(Win() / "_added.txt", "ad", kJan1);
+    WriteFile(Sys() / "ソフト.dll", "12345", kJan2);
+    fs::remove(Sys() / "_gone.sys");
+  }
+
+  void Compare(const std::string& env1, const std::string& env2, bool size, bool date) {
+    Form4->Hide();
+    Choose(env1, env2, size, date);
+    Click("Form3", "EnvStgart");
+    ExpectEnded();
+  }
+  void CompareShown(const std::string& env1, const std::string& env2, bool size, bool date) {
+    Compare(env1, env2, size, date);
+    EXPECT_TRUE(Form4->Visible());
+  }
+
+  // What the comparison of the changed environment (base) with "before" lists.
+  static Lines Deleted() {
+    return {W, Listed("old.txt", "3", kJan1Listed, true), "thing" + kFolder + "\n", S,
+            Listed("_gone.sys", "1", kJan1Listed, true)};
+  }
+  static Lines Added(bool base_from_file) {
+    return {W,
+            Listed("new.txt", "6", kJan1Listed, base_from_file),
+            Listed("thing", "1", kJan1Listed, base_from_file),
+            Listed("_added.txt", "2", kJan1Listed, base_from_file),
+            S};
+  }
+  static Lines Changed(bool size, bool date, bool base_from_file) {
+    Lines lines;
+    if (!size && !date) return lines;
+    lines.push_back(W);
+    if (date) {
+      lines.push_back(Listed("redate.dat", "4", kJan1Listed, true));
+      lines.push_back(Listed("redate.dat", "4", kJan2Listed, base_from_file));
+    }
+    if (size) {
+      lines.push_back(Listed("resize.dat", "5", kJan1Listed, true));
+      lines.push_back(Listed("resize.dat", "7", kJan1Listed, base_from_file));
+      lines.push_back(Listed(kHyou + ".txt", "2", kJan1Listed, true));
+      lines.push_back(Listed(kHyou + ".txt", "3", kJan1Listed, base_from_file));
+    }
+    lines.push_back(S);
+    if (date) {
+      lines.push_back(Listed(kSofuto + ".dll", "5", kJan1Listed, true));
+      lines.push_back(Listed(kSofuto + ".dll", "5", kJan2Listed, base_from_file));
+    }
+    return lines;
+  }
+
+  void ExpectLists(bool size, bool date, bool base_from_file) {
+    SCOPED_TRACE(testing::Message() << "size " << size << " date " << date << " base from file " << base_from_file);
+    EXPECT_EQ(Items(Form4->ListBox1), Deleted());
+    EXPECT_EQ(Items(Form4->ListBox2), Added(base_from_file));
+    EXPECT_EQ(Items(Form4->ListBox3), Changed(size, date, base_from_file));
+    const bool checked = size || date;
+    EXPECT_EQ(Form4->ListBox3->Color(), checked ? platform::clWindow : platform::clGrayText);
+    EXPECT_EQ(Form4->Label3->FontColor(), checked ? platform::clBlack : platform::clGray);
+  }
+};
+
+TEST_F(WholeCycle, IdenticalEnvironmentsListHeadingsOnly) {
+  Capture("same");
+  for (const char* base : {"現在の環境", "same.WSE"}) {
+    CompareShown(base, "before.WSE", false, false);
+    EXPECT_EQ(Items(Form4->ListBox1), (Lines{W, S})) << base;
+    EXPECT_EQ(Items(Form4->ListBox2), (Lines{W, S})) << base;
+    EXPECT_EQ(Items(Form4->ListBox3), Lines{}) << base;
+    CompareShown(base, "before.WSE", false, true);
+    EXPECT_EQ(Items(Form4->ListBox3), (Lines{W, S})) << base;
+  }
+}
+
+TEST_F(WholeCycle, LiveAndSavedBaseAgainstTheEarlierCapture) {
+  ChangeEnvironment();
+  Capture("after");
+  for (bool from_file : {false, true}) {
+    for (int checks = 0; checks < 4; ++checks) {
+      const bool size = checks & 1, date = checks & 2;
+      CompareShown(from_file ? "after.WSE" : "現在の環境", "before.WSE", size, date);
+      ExpectLists(size, date, from_file);
+    }
+  }
+}
+
+TEST_F(WholeCycle, ReportOfAComparisonOfTwoFiles) {
+  ChangeEnvironment();
+  Capture("after");
+  CompareShown("after.WSE", "before.WSE", true, true);
+  ModalAnswers answers;
+  answers.SaveAs((dir_.Path() / "report").string());
+  Click("Form4", "SaveButton");
+
+  std::string expected = "\r\n" + Sjis("環境より削除されたファイル群") + "\r\n";
+  for (const std::string& line : Deleted()) expected += line + " " + Sjis("[削除]") + "\r\n";
+  expected += "\r\n" + Sjis("環境に追加されたファイル群") + "\r\n";
+  for (const std::string& line : Added(true)) expected += line + " " + Sjis("[追加]") + "\t\r\n";
+  expected += "\r\n" + Sjis("サイズ 又は 日付の違うファイル群") + "\r\n";
+  for (const std::string& line : Changed(true, true, true)) expected += line + " " + Sjis("[ｻｲｽﾞ日付]") + "\t\r\n";
+  EXPECT_EQ(ReadFile(dir_.Path() / "report.TXT"), expected);
+}
+
+TEST_F(WholeCycle, CancelDuringTheComparisonShowsTheLinesSoFar) {
+  ChangeEnvironment();
+  CancelAt cancel("比較中 22 ％");  // bucket "h": before "n", "o", "r" and "t"
+  CompareShown("現在の環境", "before.WSE", true, true);
+  EXPECT_TRUE(cancel.clicked);
+  EXPECT_EQ(Items(Form4->ListBox1), Lines{W});
+  EXPECT_EQ(Items(Form4->ListBox2), Lines{W});
+  EXPECT_EQ(Items(Form4->ListBox3), Lines{W});
+}
+
+TEST_F(WholeCycle, CancelWhileLoadingShowsNoResult) {
+  Capture("after");
+  for (const char* base : {"現在の環境", "after.WSE"}) {
+    for (const char* text : {"元環境ﾌｧｲﾙ読み込み中", "比較環境ﾌｧｲﾙ読み込み中"}) {
+      SCOPED_TRACE(std::string(base) + " / " + text);
+      Form4->ListBox1->Items().Clear();
+      CancelAt cancel(text);
+      Compare(base, "before.WSE", true, true);
+      EXPECT_TRUE(cancel.clicked);
+      EXPECT_FALSE(Form4->Visible());
+      EXPECT_EQ(Form4->ListBox1->Items().Count(), 0);
+    }
+  }
+}
+
+TEST_F(WholeCycle, EndButtonIsRefusedWhileTheResultShows) {
+  CompareShown("現在の環境", "before.WSE", false, false);
+  Click("Form3", "EnvEnd");
+  EXPECT_TRUE(Form3->Visible());
+  Form4->Hide();
+  Click("Form3", "EnvEnd");
+  EXPECT_FALSE(Form3->Visible());
+}
+
+}  // namespace
