@@ -192,8 +192,9 @@ void PrintServer::ExpectLongListsBrokenAtTheDevicesPageHeight() {
 // spooled, and the program goes on.
 TEST_F(PrintServer, ARefusedJobIsReportedAndNothingIsLeftBehind) {
   setenv("PRINTER", "NupelukaRejecting", 1);
+  setenv("TMPDIR", dir_.Path().c_str(), 1);  // where the document is spooled
   QDir spool(QDir::tempPath());
-  QStringList spooled_before = spool.entryList({"nupeluka-print-*"});
+  ASSERT_EQ(spool, QDir(QString::fromStdString(dir_.Path().string())));
   ShowResult({Sjis("[Windowsﾌｫﾙﾀﾞｰ]")}, {});
   ModalAnswers answers;
   answers.Press("OK");
@@ -201,9 +202,10 @@ TEST_F(PrintServer, ARefusedJobIsReportedAndNothingIsLeftBehind) {
   ASSERT_EQ(answers.Seen().size(), 1u);
   EXPECT_EQ(answers.Seen()[0].caption, Sjis("ヌペルカ"));
   EXPECT_EQ(answers.Seen()[0].text, Sjis("プリンタ NupelukaRejecting に印刷できません."));
-  EXPECT_EQ(spool.entryList({"nupeluka-print-*"}), spooled_before);
+  EXPECT_EQ(spool.entryList(QDir::Files), QStringList()) << "nothing left spooled";
   EXPECT_TRUE(Form4->Visible());
   unsetenv("PRINTER");
+  unsetenv("TMPDIR");
 }
 
 // No print server at all, so no default printer: whatever the machine's own
