@@ -10,7 +10,8 @@ jobs="$(nproc)"
 # The printing tests print on a private print server of their own.
 print_server="$(mktemp -d /tmp/nupeluka-cups-XXXXXX)"
 trap '"$root/scripts/print-server.sh" stop "$print_server"' EXIT
-eval "$("$root/scripts/print-server.sh" start "$print_server")"
+print_env="$("$root/scripts/print-server.sh" start "$print_server")"
+eval "$print_env"
 
 run_suite() {
   local dir="$1"; shift
