@@ -2,36 +2,39 @@
 
 #include "forms/windows.h"
 
-ProgramWindows::ProgramWindows() {
-  form1_ = std::make_unique<TForm1>();
-  Form1 = form1_.get();
-  form2_ = std::make_unique<TForm2>();
-  Form2 = form2_.get();
-  mygui_ = std::make_unique<TMyGUI>();
-  MyGUI = mygui_.get();
-  form3_ = std::make_unique<TForm3>();
-  Form3 = form3_.get();
-  form4_ = std::make_unique<TForm4>();
-  Form4 = form4_.get();
-  form5_ = std::make_unique<TForm5>();
-  Form5 = form5_.get();
-  form6_ = std::make_unique<TForm6>();
-  Form6 = form6_.get();
+namespace {
+
+template <typename Window>
+void Create(std::unique_ptr<Window>& owner, Window*& variable) {
+  owner = std::make_unique<Window>();
+  variable = owner.get();
 }
 
+template <typename Window>
+void Destroy(std::unique_ptr<Window>& owner, Window*& variable) {
+  variable = nullptr;
+  owner.reset();
+}
+
+}  // namespace
+
+ProgramWindows::ProgramWindows() {
+  Create(form1_, Form1);
+  Create(form2_, Form2);
+  Create(mygui_, MyGUI);
+  Create(form3_, Form3);
+  Create(form4_, Form4);
+  Create(form5_, Form5);
+  Create(form6_, Form6);
+}
+
+// In the reverse order of creation.
 ProgramWindows::~ProgramWindows() {
-  Form6 = nullptr;
-  form6_.reset();
-  Form5 = nullptr;
-  form5_.reset();
-  Form4 = nullptr;
-  form4_.reset();
-  Form3 = nullptr;
-  form3_.reset();
-  MyGUI = nullptr;
-  mygui_.reset();
-  Form2 = nullptr;
-  form2_.reset();
-  Form1 = nullptr;
-  form1_.reset();
+  Destroy(form6_, Form6);
+  Destroy(form5_, Form5);
+  Destroy(form4_, Form4);
+  Destroy(form3_, Form3);
+  Destroy(mygui_, MyGUI);
+  Destroy(form2_, Form2);
+  Destroy(form1_, Form1);
 }
