@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <exception>
 #include <limits>
 #include <string>
 
@@ -74,8 +75,12 @@ ReadOutcome ReadEnvironmentFile(std::string_view env_dir, std::string_view name,
   TextLines lines(disk);
   if (!lines.IsOpen()) return ReadOutcome::CannotOpen;
 
-  for (model::EnvironmentTable* table : {&windows, &system}) {
-    if (!ReadSection(lines, *table, cancel_pending)) return ReadOutcome::ReadFailure;
+  try {
+    for (model::EnvironmentTable* table : {&windows, &system}) {
+      if (!ReadSection(lines, *table, cancel_pending)) return ReadOutcome::ReadFailure;
+    }
+  } catch (const std::exception&) {  // out of memory for a line or an entry
+    return ReadOutcome::ReadFailure;
   }
   return cancel_pending ? ReadOutcome::Cancelled : ReadOutcome::Loaded;
 }

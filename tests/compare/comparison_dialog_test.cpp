@@ -365,6 +365,55 @@ TEST_F(WholeCycle, CancelWhileLoadingShowsNoResult) {
   }
 }
 
+TEST_F(WholeCycle, PendingCancelIsDroppedWhenAReaderCannotOpenItsFile) {
+  CancelAt cancel("比較環境ﾌｧｲﾙ読み込み中");
+  ModalAnswers answers;
+  answers.Press("OK");
+  Compare("現在の環境", "missing.WSE", false, false);
+  EXPECT_TRUE(cancel.clicked);
+  ASSERT_EQ(answers.Seen().size(), 1u);
+  EXPECT_EQ(answers.Seen()[0].text, Sjis("比較環境ファイルを開けません"));
+  EXPECT_FALSE(Form4->Visible());
+}
+
+TEST_F(WholeCycle, LiveScanThatCannotListAFolderStopsTheComparison) {
+  fs::remove_all(Sys());
+  ModalAnswers answers;
+  answers.Press("OK");
+  Compare("現在の環境", "before.WSE", false, false);
+  ASSERT_EQ(answers.Seen().size(), 1u);
+  EXPECT_EQ(answers.Seen()[0].text, Sjis("ファイルハンドルが得られませんでした．"));
+  EXPECT_FALSE(Form4->Visible());
+}
+
+TEST_F(WholeCycle, IndexAndRemainderOnTheDialog) {
+  CompareShown("現在の環境", "before.WSE", false, false);
+  const int f = static_cast<int>(compare::kBucketKeys.find('f'));
+  EXPECT_EQ(Form3->TopCount[0][f], 1);  // fonts
+  EXPECT_EQ(Form3->TopCount[2][f], 1);
+  EXPECT_EQ(Form3->TopStart[3][35], 1);  // kernel32.dll, then the remainder
+  for (int row = 0; row < compare::kRows; ++row) EXPECT_EQ(Form3->TopCount[row][36], 0);
+
+  // A remainder comparison with a cancel pending lists nothing and leaves it.
+  Form3->CmpSysFiles.entries = {"_a \t *1 \t \\01/01/2000 \t 00:00:00\n"};
+  Form3->CmpSysCount = 1;
+  Form1->SysFiles.entries = {"_b \t *1 \t \\01/01/2000 \t 00:00:00"};
+  Form1->SysCount = 1;
+  Form3->bCmpSysAlloc = Form1->bSysAlloc = true;
+  Form3->TopWordCheck();
+  Form4->ListBox1->Items().Clear();
+  Form1->bCancel = true;
+  Form3->ListAddCheckJP(1, 3, 1);
+  EXPECT_TRUE(Form1->bCancel);
+  EXPECT_EQ(Form4->ListBox1->Items().Count(), 0);
+  Form1->bCancel = false;
+  Form3->ListAddCheckJP(1, 3, 1);
+  EXPECT_EQ(Items(Form4->ListBox1), Lines{"_a \t  1 \t  01/01/2000 \t 00:00:00\n"});
+  EXPECT_EQ(Items(Form4->ListBox2), (Lines{W, S, "_b \t  1 \t  01/01/2000 \t 00:00:00"}));
+  Form3->bMemFree();
+  ExpectEnded();
+}
+
 TEST_F(WholeCycle, EndButtonIsRefusedWhileTheResultShows) {
   CompareShown("現在の環境", "before.WSE", false, false);
   Click("Form3", "EnvEnd");
