@@ -56,7 +56,10 @@ class BenchFolder {
 
 void Capture(const BenchFolder& folder) {
   int ticks = 0;
-  auto walk = capture::WalkFolder(folder.Scanned().string(), [&ticks] { return ++ticks < 0; });
+  auto walk = capture::WalkFolder(folder.Scanned().string(), [&ticks] {
+    ++ticks;  // the progress tick
+    return false;
+  });
   NoView view;
   platform::TStrings list(view);
   list.SetSorted(true);
