@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -46,7 +45,7 @@ bool RelationWords(std::string_view a, std::string_view b, std::int64_t n) {
   std::string_view x = a.substr(0, std::min(a.size(), limit));
   std::string_view y = b.substr(0, std::min(b.size(), limit));
   size_t common = std::min(x.size(), y.size());
-  if (std::memcmp(x.data(), y.data(), common) != 0) return false;
+  if (x.substr(0, common) != y.substr(0, common)) return false;
   // Where one text has ended it reads as zero bytes.
   std::string_view rest = x.size() > common ? x.substr(common) : y.substr(common);
   return rest.find_first_not_of('\0') == std::string_view::npos;
