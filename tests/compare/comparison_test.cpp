@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include "compare/comparison.h"
@@ -350,6 +353,124 @@ TEST(Comparison, RemainderWithPendingCancelListsOnlyWhatIsNotSearched) {
   EXPECT_TRUE(run.hooks.cancel);
   EXPECT_EQ(run.added.lines, Lines{"_r \t  1 \t  01/01/2000 \t 00:00:00"});
   EXPECT_TRUE(run.deleted.lines.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The nested searches as first described: every entry's partner is found by
+// walking the other side's range, the first match ending the search.
+class NestedSearches {
+ public:
+  NestedSearches(const Scenario& run, StoredLines& deleted, StoredLines& added, StoredLines& changed)
+      : run_(run), deleted_(deleted), added_(added), changed_(changed) {}
+
+  void Folder(int kind) {
+    const int cmp_row = 2 + kind, base_row = kind;
+    const auto& count = run_.index.TopCount;
+    const auto& start = run_.index.TopStart;
+    for (int s = 0; s <= 35; ++s) {
+      Ranges(kind, start[cmp_row][s], start[cmp_row][s] + count[cmp_row][s], start[base_row][s],
+             start[base_row][s] + count[base_row][s], start[cmp_row][s], start[cmp_row][s] + count[cmp_row][s]);
+    }
+    const int cmp_rest = start[cmp_row][35] + count[cmp_row][35], base_rest = start[base_row][35] + count[base_row][35];
+    Ranges(kind, cmp_rest, Cmp(kind).count, base_rest, Base(kind).count, start[cmp_row][35], Cmp(kind).count);
+  }
+
+ private:
+  const EnvironmentTable& Cmp(int kind) const { return kind == 0 ? run_.cmp_win : run_.cmp_sys; }
+  const EnvironmentTable& Base(int kind) const { return kind == 0 ? run_.base_win : run_.base_sys; }
+
+  void Ranges(int kind, int cmp_first, int cmp_end, int base_first, int base_end, int search_first, int search_end) {
+    const Lines& cmp = Cmp(kind).entries;
+    const Lines& base = Base(kind).entries;
+    for (int i = cmp_first; i < cmp_end; ++i) {
+      const std::string& c = cmp[i];
+      const size_t s = c.find('*'), d = c.find('\\', s + 1);
+      const std::string* partner = nullptr;
+      for (int j = base_first; j < base_end && !partner; ++j) {
+        if (compare::RelationWords(base[j], c, static_cast<std::int64_t>(s) + 1)) partner = &base[j];
+      }
+      if (!partner) {
+        compare::ListAddEntry(deleted_, c);
+        continue;
+      }
+      if (c.compare(s + 1, 10, "\x83\x74\x83\x48\x83\x8B\x83\x5F\x81\x5B") == 0) continue;  // a folder
+      const std::string& b = *partner;
+      const size_t bd = b.find('\\', s + 1);
+      bool listed = false;
+      if (run_.checks.size && !compare::RelationWords(b.substr(s), c.substr(s), static_cast<std::int64_t>(d - s) + 1)) {
+        listed = true;
+      } else if (run_.checks.date &&
+                 !compare::RelationWords(b.substr(bd), c.substr(d), static_cast<std::int64_t>(c.size() - d) - 1)) {
+        listed = true;
+      }
+      if (listed) {
+        compare::ListAddEntry(changed_, c);
+        compare::ListAddEntry(changed_, b);
+      }
+    }
+    for (int j = base_first; j < base_end; ++j) {
+      const std::string& b = base[j];
+      bool found = false;
+      for (int i = search_first; i < search_end && !found; ++i) {
+        found = compare::RelationWords(cmp[i], b, static_cast<std::int64_t>(b.find('*')) + 1);
+      }
+      if (!found) compare::ListAddEntry(added_, b);
+    }
+  }
+
+  const Scenario& run_;
+  StoredLines& deleted_;
+  StoredLines& added_;
+  StoredLines& changed_;
+};
+
+// Random well-formed tables, in order or not, with names repeated, files and
+// folders of one name, and double-byte names.
+Lines RandomEntries(std::mt19937& random, bool line_feeds) {
+  static const char* const names[] = {"a", "a1", "b", "z", "zz", "_x", "\x95\x5C", "\x95\x5C" "b", "0"};
+  Lines entries(random() % 12);
+  for (auto& e : entries) {
+    std::string name = names[random() % std::size(names)];
+    if (random() % 5 == 0) {
+      e = name + "\t*\x83\x74\x83\x48\x83\x8B\x83\x5F\x81\x5B";
+    } else {
+      e = name + " \t *" + std::to_string(random() % 3) + " \t \\01/0" + std::to_string(1 + random() % 2) +
+          "/2000 \t 00:00:0" + std::to_string(random() % 2);
+    }
+    if (line_feeds) e += "\n";
+  }
+  if (random() % 2) std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+TEST(Comparison, ListsWhatTheNestedSearchesList) {
+  std::mt19937 random(20261216);
+  for (int round = 0; round < 2000; ++round) {
+    Scenario run;
+    const bool base_from_file = random() % 2;
+    run.base_win = Table(RandomEntries(random, base_from_file));
+    run.base_sys = Table(RandomEntries(random, base_from_file));
+    run.cmp_win = Table(RandomEntries(random, true));
+    run.cmp_sys = Table(RandomEntries(random, true));
+    run.checks = {random() % 2 == 0, random() % 2 == 0};
+    run.Compare();
+
+    StoredLines deleted, added, changed;
+    NestedSearches nested(run, deleted, added, changed);
+    for (int kind : {0, 1}) {
+      const std::string& heading = kind == 0 ? W : S;
+      deleted.Add(heading);
+      added.Add(heading);
+      if (run.checks.Any()) changed.Add(heading);
+      nested.Folder(kind);
+    }
+    ASSERT_EQ(run.deleted.lines, deleted.lines) << "round " << round;
+    ASSERT_EQ(run.added.lines, added.lines) << "round " << round;
+    ASSERT_EQ(run.changed.lines, changed.lines) << "round " << round;
+  }
 }
 
 }  // namespace
