@@ -9,16 +9,12 @@
 // directory); it is removed at the end.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
 #include <string>
 
+#include "bench_support.h"
 #include "capture/environment_file.h"
 #include "capture/folder_scan.h"
 #include "platform/atomic_file.h"
@@ -40,9 +36,7 @@ class NoView : public platform::ItemsView {
 class BenchFolder {
  public:
   BenchFolder() {
-    const char* base = std::getenv("NUPELUKA_BENCH_DIR");
-    std::string pattern = (fs::path(base ? base : fs::temp_directory_path().c_str()) / "nupeluka-bench-XXXXXX").string();
-    root_ = mkdtemp(pattern.data());
+    root_ = bench::MakeScratchDir("nupeluka-bench");
     fs::create_directory(Scanned());
     for (int i = 0; i < kFiles; ++i) std::ofstream(Scanned() / ("FILE" + std::to_string(i) + ".DLL")) << i;
   }
@@ -73,35 +67,14 @@ void Capture(const BenchFolder& folder) {
   if (file.Write(bytes) != bytes.size() || !file.Commit()) std::abort();
 }
 
-struct Seconds {
-  double wall = 0;
-  double cpu = 0;  // user and system, of this process or of its children
-};
-
-double CpuSeconds(int who) {
-  rusage usage{};
-  getrusage(who, &usage);
-  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-void Measure(Seconds& total, int who, const std::function<void()>& run) {
-  auto start = std::chrono::steady_clock::now();
-  double cpu_start = CpuSeconds(who);
-  run();
-  total.cpu += CpuSeconds(who) - cpu_start;
-  total.wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void BM_CaptureAgainstFind(benchmark::State& state) {
   static BenchFolder folder;
   const std::string find = "find '" + folder.Scanned().string() + "' -maxdepth 1 -printf '%f %s %TY\\n' >/dev/null";
-  Seconds capture;
-  Seconds baseline;
+  bench::Spent capture, baseline;
   for (auto _ : state) {
-    Measure(capture, RUSAGE_SELF, [&] { Capture(folder); });
+    capture.Add(RUSAGE_SELF, [&] { Capture(folder); });
     state.PauseTiming();
-    Measure(baseline, RUSAGE_CHILDREN, [&] {
+    baseline.Add(RUSAGE_CHILDREN, [&] {
       if (std::system(find.c_str()) != 0) std::abort();
     });
     state.ResumeTiming();

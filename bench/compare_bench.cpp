@@ -9,19 +9,16 @@
 // directory); they are removed at the end.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <string_view>
 
+#include "bench_support.h"
 #include "compare/comparison.h"
 #include "compare/environment_reader.h"
 
@@ -55,9 +52,7 @@ std::string Name(int i, int of) {
 class BenchFiles {
  public:
   BenchFiles() {
-    const char* base = std::getenv("NUPELUKA_BENCH_DIR");
-    std::string pattern = (fs::path(base ? base : fs::temp_directory_path().c_str()) / "nupeluka-cmp-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
+    dir_ = bench::MakeScratchDir("nupeluka-cmp");
     std::ofstream now(dir_ / "now.WSE", std::ios::binary), earlier(dir_ / "earlier.WSE", std::ios::binary);
     WriteSection(now, earlier, "[* Windows Folder *]", kWindowsEntries);
     WriteSection(now, earlier, "[* System Folder *]", kSystemEntries);
@@ -120,30 +115,10 @@ size_t CompareFiles(const BenchFiles& files) {
   return deleted.lines.size() + added.lines.size() + changed.lines.size();
 }
 
-// Wall and processor seconds spent on `run`, the processor time counted for
-// this process (RUSAGE_SELF) or for the children it waited for.
-struct Spent {
-  double wall = 0;
-  double cpu = 0;
-  void Add(int who, const std::function<void()>& run) {
-    auto processor = [who] {
-      rusage usage{};
-      getrusage(who, &usage);
-      return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-             static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-    };
-    const double cpu_before = processor();
-    const auto wall_before = std::chrono::steady_clock::now();
-    run();
-    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
-    cpu += processor() - cpu_before;
-  }
-};
-
 void BM_CompareAgainstDiff(benchmark::State& state) {
   static BenchFiles files;
   const std::string diff = "diff '" + files.Dir() + "now.WSE' '" + files.Dir() + "earlier.WSE' >/dev/null";
-  Spent comparison, baseline;
+  bench::Spent comparison, baseline;
   size_t listed = 0;
   for (auto _ : state) {
     comparison.Add(RUSAGE_SELF, [&] { listed = CompareFiles(files); });
