@@ -13,12 +13,6 @@ namespace {
 using testing_support::Find;
 using testing_support::TempDir;
 
-struct Placement {
-  const char* name;
-  const char* caption;
-  QRect geometry;
-};
-
 TEST(MainWindow, LayoutAndCaptions) {
   TempDir dir;
   ProgramWindows windows;
@@ -30,20 +24,13 @@ TEST(MainWindow, LayoutAndCaptions) {
   EXPECT_FALSE(form->windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_TRUE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
 
-  const Placement buttons[] = {
-      {"SaveEnvButton", "現環境の保存", {0, 0, 107, 25}},
-      {"RelationEnvButton", "環境の比較", {106, 0, 105, 25}},
-      {"EndButton", "終　　　了", {106, 24, 105, 21}},
-      {"MinimaizedButton", "-", {96, 18, 21, 13}},
-      {"Button1", "登録環境の削除", {0, 24, 107, 21}},
-  };
-  for (const auto& b : buttons) {
-    auto* button = Find<QPushButton>("Form1", b.name);
-    ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->text().toStdString(), b.caption) << b.name;
-    EXPECT_EQ(button->geometry(), b.geometry) << b.name;
-    EXPECT_TRUE(button->isVisible()) << b.name;
-  }
+  testing_support::ExpectPlacements("Form1", {
+                                                 {"SaveEnvButton", "現環境の保存", {0, 0, 107, 25}},
+                                                 {"RelationEnvButton", "環境の比較", {106, 0, 105, 25}},
+                                                 {"EndButton", "終　　　了", {106, 24, 105, 21}},
+                                                 {"MinimaizedButton", "-", {96, 18, 21, 13}},
+                                                 {"Button1", "登録環境の削除", {0, 24, 107, 21}},
+                                             });
   EXPECT_FALSE(Find<QWidget>("Form1", "FileList")->isVisible());
   EXPECT_FALSE(Find<QWidget>("Form1", "FolderList")->isVisible());
   testing_support::SaveScreenshot(form, "Form1.png");

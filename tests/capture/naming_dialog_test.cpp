@@ -13,12 +13,6 @@ namespace {
 using testing_support::Find;
 using testing_support::TempDir;
 
-struct Placement {
-  const char* name;
-  const char* text;
-  QRect geometry;
-};
-
 TEST(NamingDialog, LayoutCaptionsAndTabOrder) {
   TempDir dir;
   ProgramWindows windows;
@@ -31,35 +25,22 @@ TEST(NamingDialog, LayoutCaptionsAndTabOrder) {
   EXPECT_TRUE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_TRUE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
 
-  const Placement labels[] = {
-      {"Label1", "ファイル名を入力してください。", {8, 4, 153, 12}},
-      {"Label2", "この名前が比較する時の表示に使われるので、", {8, 21, 240, 12}},
-      {"Label3", "分かりやすい名前にしておいたほうがよいと思います。", {8, 38, 272, 12}},
-  };
-  for (const auto& l : labels) {
-    auto* label = Find<QLabel>("Form2", l.name);
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->text().toStdString(), l.text) << l.name;
-    EXPECT_EQ(label->geometry(), l.geometry) << l.name;
-  }
-  auto* edit = Find<QLineEdit>("Form2", "Edit1");
-  ASSERT_NE(edit, nullptr);
-  EXPECT_EQ(edit->text().toStdString(), "*.WES");
-  EXPECT_EQ(edit->geometry(), QRect(6, 58, 321, 20));
-
-  const Placement buttons[] = {
-      {"Button1", "O　　　　K", {6, 86, 100, 17}},
-      {"Button2", "C a n c e l", {116, 86, 100, 17}},
-      {"Button3", "一　　　　覧", {228, 86, 100, 17}},
-  };
-  QWidget* previous = edit;
-  for (const auto& b : buttons) {
-    auto* button = Find<QPushButton>("Form2", b.name);
+  testing_support::ExpectPlacements(
+      "Form2", {
+                   {"Label1", "ファイル名を入力してください。", {8, 4, 153, 12}},
+                   {"Label2", "この名前が比較する時の表示に使われるので、", {8, 21, 240, 12}},
+                   {"Label3", "分かりやすい名前にしておいたほうがよいと思います。", {8, 38, 272, 12}},
+                   {"Edit1", "*.WES", {6, 58, 321, 20}},
+                   {"Button1", "O　　　　K", {6, 86, 100, 17}},
+                   {"Button2", "C a n c e l", {116, 86, 100, 17}},
+                   {"Button3", "一　　　　覧", {228, 86, 100, 17}},
+               });
+  QWidget* previous = Find<QLineEdit>("Form2", "Edit1");
+  for (const char* name : {"Button1", "Button2", "Button3"}) {
+    auto* button = Find<QPushButton>("Form2", name);
     ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->text().toStdString(), b.text) << b.name;
-    EXPECT_EQ(button->geometry(), b.geometry) << b.name;
-    EXPECT_FALSE(button->isDefault()) << b.name;
-    EXPECT_EQ(previous->nextInFocusChain(), button) << b.name << " out of tab order";
+    EXPECT_FALSE(button->isDefault()) << name;
+    EXPECT_EQ(previous->nextInFocusChain(), button) << name << " out of tab order";
     previous = button;
   }
   testing_support::SaveScreenshot(form, "Form2.png");

@@ -105,23 +105,22 @@ TEST_F(ComparisonDialog, LayoutAndFirstShowingWithoutSavedEnvironments) {
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(form->size(), QSize(446, 112));
   EXPECT_TRUE(form->windowFlags() & Qt::FramelessWindowHint);
-  struct Placement {
-    const char* name;
-    QRect geometry;
-  };
-  const Placement placements[] = {
-      {"Panel1", {0, 0, 445, 111}},     {"Label1", {12, 14, 61, 15}},    {"Label2", {12, 36, 65, 15}},
-      {"Label3", {12, 60, 65, 15}},     {"Env1", {86, 10, 350, 20}},     {"Env2", {86, 34, 350, 20}},
-      {"CheckBox1", {86, 58, 103, 21}}, {"SizeCheck", {202, 58, 93, 23}}, {"DateCheck", {318, 56, 67, 27}},
-      {"EnvStgart", {22, 84, 200, 21}}, {"EnvEnd", {222, 84, 200, 21}},
-  };
-  for (const Placement& p : placements) EXPECT_EQ(Find<QWidget>("Form3", p.name)->geometry(), p.geometry) << p.name;
-  EXPECT_EQ(Find<QPushButton>("Form3", "EnvStgart")->text().toStdString(), "環境の比較開始");
-  EXPECT_EQ(Find<QPushButton>("Form3", "EnvEnd")->text().toStdString(), "環境の比較終了");
+  testing_support::ExpectPlacements("Form3", {
+                                                 {"Panel1", "", {0, 0, 445, 111}},
+                                                 {"Label1", "現 環 境", {12, 14, 61, 15}},
+                                                 {"Label2", "比較環境", {12, 36, 65, 15}},
+                                                 {"Label3", "検索対象", {12, 60, 65, 15}},
+                                                 {"Env1", "", {86, 10, 350, 20}},
+                                                 {"Env2", "", {86, 34, 350, 20}},
+                                                 {"CheckBox1", "ファイル名", {86, 58, 103, 21}},
+                                                 {"SizeCheck", "サイズ", {202, 58, 93, 23}},
+                                                 {"DateCheck", "日付", {318, 56, 67, 27}},
+                                                 {"EnvStgart", "環境の比較開始", {22, 84, 200, 21}},
+                                                 {"EnvEnd", "環境の比較終了", {222, 84, 200, 21}},
+                                             });
   auto* names = Find<QCheckBox>("Form3", "CheckBox1");
   EXPECT_FALSE(names->isEnabled());
   EXPECT_EQ(names->checkState(), Qt::PartiallyChecked);
-  EXPECT_EQ(Find<QCheckBox>("Form3", "SizeCheck")->text().toStdString(), "サイズ");
   EXPECT_FALSE(Form3->SizeCheck->Checked() || Form3->DateCheck->Checked());
   EXPECT_EQ(Form3->Env1->Text(), Sjis("現在の環境"));
   EXPECT_EQ(Form3->Env1->Items().Lines(), Lines{Sjis("現在の環境")});

@@ -98,26 +98,14 @@ TEST_F(ManageDialogs, LayoutAndCaptions) {
   EXPECT_EQ(form5->windowTitle().toStdString(), "登録環境の削除");
   EXPECT_EQ(form5->size(), QSize(377, 179));
   EXPECT_FALSE(form5->windowFlags() & Qt::WindowCloseButtonHint);
-  EXPECT_EQ(Find<QWidget>("Form5", "Panel1")->geometry(), QRect(4, 2, 369, 137));
-  EXPECT_EQ(Find<QWidget>("Form5", "DeleteList")->geometry(), QRect(2, 2, 359, 127));
+  testing_support::ExpectPlacements("Form5", {
+                                                 {"Panel1", "", {4, 2, 369, 137}},
+                                                 {"DeleteList", "", {2, 2, 359, 127}},
+                                                 {"Panel2", "", {6, 142, 367, 33}},
+                                                 {"Button1", "削　　　　　除", {10, 4, 135, 21}},
+                                                 {"Button2", "終　　　　　了", {220, 4, 135, 21}},
+                                             });
   EXPECT_EQ(DeleteView()->selectionMode(), QAbstractItemView::ExtendedSelection);
-  EXPECT_EQ(Find<QWidget>("Form5", "Panel2")->geometry(), QRect(6, 142, 367, 33));
-  struct {
-    const char* window;
-    const char* name;
-    const char* caption;
-    QRect geometry;
-  } buttons[] = {
-      {"Form5", "Button1", "削　　　　　除", {10, 4, 135, 21}},
-      {"Form5", "Button2", "終　　　　　了", {220, 4, 135, 21}},
-      {"Form6", "Button1", "確　　　　認", {124, 126, 117, 21}},
-  };
-  for (const auto& b : buttons) {
-    auto* button = Find<QPushButton>(b.window, b.name);
-    ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->text().toStdString(), b.caption) << b.window << " " << b.name;
-    EXPECT_EQ(button->geometry(), b.geometry) << b.window << " " << b.name;
-  }
   EXPECT_EQ(DeleteLines(), (std::vector<std::string>{kGuide, "a.WSE"}));
   testing_support::SaveScreenshot(form5, "Form5.png");
 
@@ -125,7 +113,10 @@ TEST_F(ManageDialogs, LayoutAndCaptions) {
   EXPECT_EQ(form6->windowTitle().toStdString(), "環境保存ファイル一覧");
   EXPECT_EQ(form6->size(), QSize(350, 150));
   EXPECT_FALSE(form6->windowFlags() & Qt::WindowCloseButtonHint);
-  EXPECT_EQ(Find<QWidget>("Form6", "ListBox1")->geometry(), QRect(4, 4, 339, 117));
+  testing_support::ExpectPlacements("Form6", {
+                                                 {"ListBox1", "", {4, 4, 339, 117}},
+                                                 {"Button1", "確　　　　認", {124, 126, 117, 21}},
+                                             });
   EXPECT_EQ(Find<QListView>("Form6", "ListBox1")->selectionMode(), QAbstractItemView::SingleSelection);
 }
 

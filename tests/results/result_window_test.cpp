@@ -69,12 +69,6 @@ QWidget* NextTabStop(QWidget* from) {
   return from;
 }
 
-std::string CaptionOf(const QWidget* control) {
-  if (auto* label = qobject_cast<const QLabel*>(control)) return label->text().toStdString();
-  if (auto* button = qobject_cast<const QPushButton*>(control)) return button->text().toStdString();
-  return {};
-}
-
 TEST_F(ResultWindowTest, LayoutCaptionsColoursAndTabOrder) {
   QWidget* form = testing_support::Window("Form4");
   ASSERT_NE(form, nullptr);
@@ -84,30 +78,18 @@ TEST_F(ResultWindowTest, LayoutCaptionsColoursAndTabOrder) {
   EXPECT_TRUE(form->windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_TRUE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
-  EXPECT_EQ(Find<QWidget>("Form4", "Panel1")->geometry(), QRect(2, 2, 355, 409));
-
-  struct Placement {
-    const char* name;
-    const char* caption;
-    QRect geometry;
-  };
-  const Placement controls[] = {
-      {"Label1", "環境から削除されたファイル群", {8, 6, 207, 15}},
-      {"ListBox1", "", {6, 24, 340, 95}},
-      {"Label2", "環境に追加されたファイル群", {6, 130, 193, 15}},
-      {"ListBox2", "", {6, 148, 340, 95}},
-      {"Label3", "サイズ　又は　日付が違うファイル群", {6, 252, 245, 15}},
-      {"ListBox3", "", {6, 272, 340, 95}},
-      {"EndButton", "終　　　　了", {6, 378, 115, 23}},
-      {"SaveButton", "結 果 保 存", {120, 378, 115, 23}},
-      {"PrintButton", "結 果 印 刷", {234, 378, 115, 23}},
-  };
-  for (const auto& c : controls) {
-    QWidget* control = Find<QWidget>("Form4", c.name);
-    ASSERT_NE(control, nullptr);
-    EXPECT_EQ(control->geometry(), c.geometry) << c.name;
-    EXPECT_EQ(CaptionOf(control), c.caption) << c.name;
-  }
+  testing_support::ExpectPlacements("Form4", {
+                                                 {"Panel1", "", {2, 2, 355, 409}},
+                                                 {"Label1", "環境から削除されたファイル群", {8, 6, 207, 15}},
+                                                 {"ListBox1", "", {6, 24, 340, 95}},
+                                                 {"Label2", "環境に追加されたファイル群", {6, 130, 193, 15}},
+                                                 {"ListBox2", "", {6, 148, 340, 95}},
+                                                 {"Label3", "サイズ　又は　日付が違うファイル群", {6, 252, 245, 15}},
+                                                 {"ListBox3", "", {6, 272, 340, 95}},
+                                                 {"EndButton", "終　　　　了", {6, 378, 115, 23}},
+                                                 {"SaveButton", "結 果 保 存", {120, 378, 115, 23}},
+                                                 {"PrintButton", "結 果 印 刷", {234, 378, 115, 23}},
+                                             });
   for (const char* name : {"Label1", "Label2", "Label3"}) {
     EXPECT_TRUE(Find<QLabel>("Form4", name)->font().bold()) << name;
     EXPECT_EQ(Find<QLabel>("Form4", name)->font().pixelSize(), 15) << name;

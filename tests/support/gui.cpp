@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -55,6 +56,13 @@ QMessageBox::StandardButton ButtonByName(const std::string& name) {
 
 std::string Cp932(const QString& text) { return platform::Cp932FromUtf8(text.toStdString()); }
 
+QString TextOf(const QWidget* control) {
+  if (auto* label = qobject_cast<const QLabel*>(control)) return label->text();
+  if (auto* button = qobject_cast<const QAbstractButton*>(control)) return button->text();
+  if (auto* edit = qobject_cast<const QLineEdit*>(control)) return edit->text();
+  return {};
+}
+
 }  // namespace
 
 QWidget* Window(const char* window) {
@@ -63,6 +71,15 @@ QWidget* Window(const char* window) {
   }
   ADD_FAILURE() << "no window " << window;
   return nullptr;
+}
+
+void ExpectPlacements(const char* window, std::initializer_list<Placement> placements) {
+  for (const Placement& p : placements) {
+    const QWidget* control = Find<QWidget>(window, p.name);
+    if (!control) continue;
+    EXPECT_EQ(control->geometry(), p.geometry) << window << "." << p.name;
+    EXPECT_EQ(TextOf(control).toStdString(), p.text) << window << "." << p.name;
+  }
 }
 
 void Click(const char* window, const char* button) {

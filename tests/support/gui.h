@@ -2,11 +2,13 @@
 // by name, clicking, and answering the modal boxes and dialogs they open.
 #pragma once
 
+#include <QRect>
 #include <QWidget>
 
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,15 @@ Widget* Find(const char* window, const char* control) {
   if (!found) ADD_FAILURE() << "no control " << control << " in " << window;
   return found;
 }
+
+// Where a control of a window stands, and the text it shows: a label's,
+// a button's or check box's caption, an edit box's text; "" for others.
+struct Placement {
+  const char* name;
+  const char* text;  // UTF-8
+  QRect geometry;
+};
+void ExpectPlacements(const char* window, std::initializer_list<Placement> placements);
 
 // Clicks a named button as the user would.
 void Click(const char* window, const char* button);
