@@ -1,5 +1,7 @@
 #include "platform/controls.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -93,8 +95,10 @@ int ItemsModel::rowCount(const QModelIndex& parent) const { return parent.isVali
 QVariant ItemsModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= items_.Count()) return {};
   if (role == Qt::DisplayRole || role == Qt::EditRole) {
+    // Shown on one line, a tab as a space, cut at the right edge.
     std::string line = items_[index.row()];
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    std::replace(line.begin(), line.end(), '\t', ' ');
     return ToQt(line);
   }
   if (role == Qt::SizeHintRole && item_height_ > 0) return QSize(-1, item_height_);
@@ -244,6 +248,7 @@ TListBox::TListBox(TControl& parent) : TControl(new QListView(parent.Widget())) 
   model_ = new ItemsModel(view);
   view->setModel(model_);
   view->setUniformItemSizes(true);
+  view->setTextElideMode(Qt::ElideNone);
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view->setSelectionMode(QAbstractItemView::SingleSelection);
   view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

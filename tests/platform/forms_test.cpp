@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QListView>
 #include <QPushButton>
 #include <QWidget>
 
@@ -113,6 +114,15 @@ TEST(Lists, LinesComeBackExactlyAsAdded) {
   EXPECT_EQ(items.Lines(), (std::vector<std::string>{"0", "a", "z"}));
   items.Add("b");
   EXPECT_EQ(items[2], "b");
+}
+
+TEST(Lists, ShownOnOneLineWithTabsAsSpacesUncut) {
+  TestForm form;
+  form.List->Items().Add("old.dll \t *1024 \t \\12/31/1999 \t 23:59:59\n"_sjis);
+  auto* view = qobject_cast<QListView*>(form.List->Widget());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->model()->index(0, 0).data().toString().toStdString(), "old.dll   *1024   \\12/31/1999   23:59:59");
+  EXPECT_EQ(view->textElideMode(), Qt::ElideNone);
 }
 
 TEST(Lists, EmptyingComboItemsKeepsItsText) {
