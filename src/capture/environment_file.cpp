@@ -1,9 +1,10 @@
 #include "capture/environment_file.h"
 
+#include "platform/text_codec.h"
+
 namespace capture {
 namespace {
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 bool IsRefusedByte(unsigned char c) {
   static constexpr std::string_view kRefused = "\\/:*?\"<>|";
@@ -25,7 +26,7 @@ std::string_view EnvironmentName(std::string_view typed) { return typed.substr(0
 bool IsAcceptableName(std::string_view name) {
   for (size_t i = 0; i < name.size(); ++i) {
     auto c = static_cast<unsigned char>(name[i]);
-    if (IsLeadByte(c)) {
+    if (platform::IsCp932LeadByte(c)) {
       ++i;  // the second byte may be any value, 0x5C and 0x7C included
     } else if (IsRefusedByte(c)) {
       return false;

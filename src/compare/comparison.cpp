@@ -6,11 +6,11 @@
 #include <unordered_set>
 
 #include "forms/texts.h"
+#include "platform/text_codec.h"
 
 namespace compare {
 namespace {
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 bool IsTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
 
 // The name part with its "*"; an entry without one is its own name part and
@@ -55,7 +55,7 @@ void ListAddEntry(ResultList& list, std::string_view entry) {
   std::string listed(entry);
   for (size_t i = 0; i < listed.size(); ++i) {
     auto c = static_cast<unsigned char>(listed[i]);
-    if (IsLeadByte(c) && i + 1 < listed.size() && IsTrailByte(static_cast<unsigned char>(listed[i + 1]))) {
+    if (platform::IsCp932LeadByte(c) && i + 1 < listed.size() && IsTrailByte(static_cast<unsigned char>(listed[i + 1]))) {
       ++i;
     } else if (c == '*' || c == '\\') {
       listed[i] = ' ';

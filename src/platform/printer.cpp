@@ -22,8 +22,12 @@ namespace {
 // printer's resolution.
 QFont CanvasFont() { return QFont(QGuiApplication::font().family(), 10); }
 
-Error PrinterError(const char* utf8_before, const std::string& name, const char* utf8_after) {
-  return Error(Cp932FromUtf8(utf8_before) + name + Cp932FromUtf8(utf8_after));
+Error CannotOpen(const std::string& printer) {
+  return Error(Cp932FromUtf8("プリンタ ") + printer + Cp932FromUtf8(" を開けません"));
+}
+
+Error CannotPrint(const std::string& printer) {
+  return Error(Cp932FromUtf8("プリンタ ") + printer + Cp932FromUtf8(" に印刷できません"));
 }
 
 // A file name of our own for the spooled document; its name must not end in
@@ -70,7 +74,7 @@ void TPrinter::BeginDoc() {
     }
   }
   Abort();
-  throw PrinterError("プリンタ ", name_, " を開けません");
+  throw CannotOpen(name_);
 }
 
 void TPrinter::EndDoc() {
@@ -80,7 +84,7 @@ void TPrinter::EndDoc() {
   std::string media = printer_->pageLayout().pageSize().key().toStdString();
   bool printed = written && SubmitToPrintService(printer_->printerName().toStdString(), document, media);
   CloseDocument();
-  if (!printed) throw PrinterError("プリンタ ", name_, " に印刷できません");
+  if (!printed) throw CannotPrint(name_);
 }
 
 void TPrinter::Abort() {
@@ -98,12 +102,12 @@ void TPrinter::CloseDocument() {
 int TPrinter::TextHeight(const std::string&) { return QFontMetrics(CanvasFont(), printer_.get()).height(); }
 
 void TPrinter::TextOut(int x, int y, const std::string& text) {
-  if (!painter_) throw PrinterError("プリンタ ", name_, " に印刷できません");
+  if (!painter_) throw CannotPrint(name_);
   painter_->drawText(x, y + painter_->fontMetrics().ascent(), ToQt(text));
 }
 
 void TPrinter::NewPage() {
-  if (!painter_ || !printer_->newPage()) throw PrinterError("プリンタ ", name_, " に印刷できません");
+  if (!painter_ || !printer_->newPage()) throw CannotPrint(name_);
 }
 
 int TPrinter::PageHeight() { return printer_->height(); }

@@ -19,6 +19,9 @@ std::optional<std::string> Utf8FromCp932(std::string_view cp932);
 // CP932 to UTF-8 for display: invalid bytes become U+FFFD.
 std::string DisplayUtf8FromCp932(std::string_view cp932);
 
+// Whether a byte begins a double-byte CP932 character.
+inline bool IsCp932LeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
 // The system's texts are written in the source as UTF-8 literals and held as
 // CP932: "ヌペルカ"_sjis.
 namespace literals {
