@@ -21,6 +21,11 @@ run_suite() {
 }
 
 run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+# The package's metainfo shows screenshots of windows as the tests drew them.
+cp "$root/build/test/screenshots/Form1.png" "$root/packaging/screenshots/main-window.png"
+cp "$root/build/test/screenshots/Form4.png" "$root/packaging/screenshots/result-window.png"
+
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DNUPELUKA_SANITIZE=ON
 echo "All tests passed."

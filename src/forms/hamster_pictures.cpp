@@ -11,15 +11,17 @@ constexpr std::array<std::uint32_t, 16> kPalette = {
 
 class Canvas {
  public:
-  Canvas(int width, int height) {
-    picture_.Width = width;
-    picture_.Height = height;
+  // Coordinates and sizes given to the canvas are multiplied by scale.
+  Canvas(int width, int height, int scale) : scale_(scale) {
+    picture_.Width = width * scale;
+    picture_.Height = height * scale;
     picture_.Palette = kPalette;
-    picture_.Pixels.assign(static_cast<size_t>(width * height), kGround);
+    picture_.Pixels.assign(static_cast<size_t>(picture_.Width * picture_.Height), kGround);
   }
 
   // A filled ellipse around (cx, cy) with radii rx, ry, outlined when asked.
   void Ellipse(int cx, int cy, int rx, int ry, Colour fill, bool outline = true) {
+    cx *= scale_, cy *= scale_, rx *= scale_, ry *= scale_;
     for (int y = cy - ry - 1; y <= cy + ry + 1; ++y) {
       for (int x = cx - rx - 1; x <= cx + rx + 1; ++x) {
         double dx = (x - cx) / static_cast<double>(rx), dy = (y - cy) / static_cast<double>(ry);
@@ -36,6 +38,7 @@ class Canvas {
     if (x < 0 || y < 0 || x >= picture_.Width || y >= picture_.Height) return;
     picture_.Pixels[static_cast<size_t>(y * picture_.Width + x)] = colour;
   }
+  int scale_;
   platform::TPicture picture_;
 };
 
@@ -44,8 +47,8 @@ struct Pose {
   int width, height, bob, front_paw, hind_paw, ear_tilt;
 };
 
-std::shared_ptr<const platform::TPicture> Draw(const Pose& pose) {
-  Canvas canvas(pose.width, pose.height);
+std::shared_ptr<const platform::TPicture> Draw(const Pose& pose, int scale) {
+  Canvas canvas(pose.width, pose.height, scale);
   int cx = pose.width / 2, ground = pose.height - 14, body_y = ground - 38 + pose.bob;
   canvas.Ellipse(cx - 30 + pose.hind_paw, ground - 4, 9, 5, kPink);   // hind paw
   canvas.Ellipse(cx + 22 + pose.front_paw, ground - 4, 8, 5, kPink);  // front paw
@@ -62,19 +65,22 @@ std::shared_ptr<const platform::TPicture> Draw(const Pose& pose) {
   return canvas.Take();
 }
 
+constexpr std::array<Pose, 5> kPoses = {{
+    {117, 131, 0, 0, 0, 0},
+    {110, 141, -4, 8, -8, 2},
+    {110, 141, -6, 12, -12, 3},
+    {111, 139, -3, 4, 6, 1},
+    {111, 139, 0, -6, 10, 0},
+}};
+
 }  // namespace
 
 std::array<std::shared_ptr<const platform::TPicture>, 5> HamsterPictures() {
-  static const std::array<Pose, 5> kPoses = {{
-      {117, 131, 0, 0, 0, 0},
-      {110, 141, -4, 8, -8, 2},
-      {110, 141, -6, 12, -12, 3},
-      {111, 139, -3, 4, 6, 1},
-      {111, 139, 0, -6, 10, 0},
-  }};
   std::array<std::shared_ptr<const platform::TPicture>, 5> pictures;
-  for (size_t i = 0; i < kPoses.size(); ++i) pictures[i] = Draw(kPoses[i]);
+  for (size_t i = 0; i < kPoses.size(); ++i) pictures[i] = Draw(kPoses[i], 1);
   return pictures;
 }
+
+std::shared_ptr<const platform::TPicture> HamsterIconPicture(int scale) { return Draw(kPoses[0], scale); }
 
 }  // namespace forms

@@ -11,4 +11,7 @@ namespace forms {
 
 std::array<std::shared_ptr<const platform::TPicture>, 5> HamsterPictures();
 
+// The first frame drawn scale times as large, for the program's icon.
+std::shared_ptr<const platform::TPicture> HamsterIconPicture(int scale);
+
 }  // namespace forms

@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
-#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -73,18 +72,6 @@ class ComboItemsModel : public ItemsModel {
   QComboBox* box_;
   QString text_;
 };
-
-QImage ToQtImage(const TPicture& picture) {
-  QImage image(picture.Width, picture.Height, QImage::Format_Indexed8);
-  QList<QRgb> table;
-  for (std::uint32_t rgb : picture.Palette) table.append(qRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
-  image.setColorTable(table);
-  for (int y = 0; y < picture.Height; ++y) {
-    const std::uint8_t* row = picture.Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(picture.Width);
-    std::copy(row, row + picture.Width, image.scanLine(y));
-  }
-  return image;
-}
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "platform/qt_text.h"
 
+#include <algorithm>
+
 #include "platform/text_codec.h"
 
 namespace platform {
@@ -19,5 +21,17 @@ QFont ToQtFont(const TFont& font) {
 }
 
 QColor ToQtColor(TColor color) { return QColor::fromRgb(static_cast<QRgb>(color)); }
+
+QImage ToQtImage(const TPicture& picture) {
+  QImage image(picture.Width, picture.Height, QImage::Format_Indexed8);
+  QList<QRgb> table;
+  for (std::uint32_t rgb : picture.Palette) table.append(qRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+  image.setColorTable(table);
+  for (int y = 0; y < picture.Height; ++y) {
+    const std::uint8_t* row = picture.Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(picture.Width);
+    std::copy(row, row + picture.Width, image.scanLine(y));
+  }
+  return image;
+}
 
 }  // namespace platform

@@ -1,14 +1,16 @@
 // Inside the platform layer only: CP932 text to and from the toolkit's
-// strings, fonts and colours.
+// strings, fonts, colours and images.
 #pragma once
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QString>
 
 #include <string>
 
 #include "platform/controls.h"
+#include "platform/picture.h"
 
 namespace platform {
 
@@ -16,5 +18,6 @@ QString ToQt(const std::string& cp932);
 std::string FromQt(const QString& text);
 QFont ToQtFont(const TFont& font);
 QColor ToQtColor(TColor color);
+QImage ToQtImage(const TPicture& picture);
 
 }  // namespace platform

@@ -1,0 +1,43 @@
+// Build tool: draws the program's icon, the running hamster of the progress
+// window, as PNG files of the hicolor theme's sizes under the given folder
+// (<folder>/<size>x<size>/apps/nupeluka.png).
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+
+#include "forms/hamster_pictures.h"
+#include "platform/icon_file.h"
+
+namespace {
+
+constexpr int kSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+// Drawn this many times as large as the progress window's frame, then
+// scaled down, so that every size is smooth.
+constexpr int kDrawingScale = 8;
+
+void SaveIcons(const std::filesystem::path& folder) {
+  auto picture = forms::HamsterIconPicture(kDrawingScale);
+  for (int size : kSizes) {
+    std::string name = std::to_string(size) + "x" + std::to_string(size);
+    std::filesystem::path apps = folder / name / "apps";
+    std::filesystem::create_directories(apps);
+    platform::SaveIconPng(*picture, size, apps / "nupeluka.png");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+    return 2;
+  }
+  try {
+    SaveIcons(argv[1]);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s: %s\n", argv[0], error.what());
+    return 1;
+  }
+  return 0;
+}
