@@ -1,140 +1,294 @@
-// The comparison of two environment files of 100,000 entries each (read
-// back and compared by the core, both checks on), timed against GNU
-// `diff` on the same two files in the same run. Many entries share one
-// bucket, many lie in the remainder; 10% of them are deleted, added or
-// changed. Counters: diff_ms, diff_ratio (the comparison's wall time over
-// diff's) and diff_cpu_ratio (the same for processor time).
+// The comparison on the user's path, timed against GNU `diff` on the same two
+// environment files in the same run: the comparison dialog's start button
+// handler on the real windows (headless), which reads both files, indexes,
+// compares and fills the result window's three list boxes, ticks included,
+// and shows the result window.
+//
+//   compare_bench [--entries 10k|100k|1M] [--names spread|bucket|rest|all] [--runs N]
+//
+// About 30 % of the entries differ: a tenth is only in the earlier file, a
+// tenth only in the current one, a tenth differs in size or date. The names
+// are spread over the 36 buckets, or all in one bucket, or all after the
+// buckets (symbols and double-byte names). The handler and diff run in turn;
+// printed are their medians, the ratio of the medians, the longest stretch
+// without a pass of the message loop and without an animation frame, and the
+// peak memory the handler added, against the bytes of the entry lines.
 //
 // NUPELUKA_BENCH_DIR chooses where the files are made (default: the temp
 // directory); they are removed at the end.
-#include <benchmark/benchmark.h>
-
+#include <fcntl.h>
+#include <malloc.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/program_windows.h"
 #include "bench_support.h"
-#include "compare/comparison.h"
-#include "compare/environment_reader.h"
+#include "forms/texts.h"
+#include "forms/windows.h"
+#include "platform/application.h"
+
+extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int kWindowsEntries = 70000;
-constexpr int kSystemEntries = 30000;
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+  int entries = 100000;
+  std::vector<std::string> layouts = {"spread", "bucket", "rest"};
+  int runs = 0;  // 0: chosen by the number of entries
+};
 
 std::string Entry(const std::string& name, int size, int day) {
   return name + " \t *" + std::to_string(size) + " \t \\01/" + (day < 10 ? "0" : "") + std::to_string(day) +
          "/2000 \t 12:00:00";
 }
 
-// Names in table order: 2/7 spread over the keys "0" to "e", 4/7 in the
-// bucket "f", 1/7 spread over "g" to "z", 1/7 after the buckets (symbols
-// and double-byte names).
-std::string Name(int i, int of) {
+// The i-th of n names in table order.
+std::string Name(const std::string& layout, int i, int n) {
   char number[16];
-  std::snprintf(number, sizeof number, "%06d", i);
-  const int low_end = of * 2 / 7, f_end = of * 6 / 7 - of / 7, high_end = of * 6 / 7;
-  auto spread = [&](std::string_view keys, int first, int end) {
-    return std::string(1, keys[static_cast<size_t>((i - first) * static_cast<int>(keys.size()) / (end - first))]);
-  };
-  if (i < low_end) return spread("0123456789abcde", 0, low_end) + number + ".dat";
-  if (i < f_end) return std::string("file") + number + ".dll";
-  if (i < high_end) return spread("ghijklmnopqrstuvwxyz", f_end, high_end) + number;
+  std::snprintf(number, sizeof number, "%07d", i);
+  if (layout == "bucket") return std::string("file") + number + ".dll";
+  if (layout == "rest") return (i < n / 2 ? std::string("_") : std::string("\x82\xA0")) + number + ".tmp";
+  constexpr std::string_view kKeys = "0123456789abcdefghijklmnopqrstuvwxyz";
+  const size_t key = static_cast<size_t>(static_cast<long long>(i) * 37 / n);
+  if (key < kKeys.size()) return kKeys[key] + std::string(number) + ".dat";
   return (i % 2 ? std::string("_") : std::string("\x82\xA0")) + number + ".tmp";
 }
 
-class BenchFiles {
- public:
-  BenchFiles() {
-    dir_ = bench::MakeScratchDir("nupeluka-cmp");
-    std::ofstream now(dir_ / "now.WSE", std::ios::binary), earlier(dir_ / "earlier.WSE", std::ios::binary);
-    WriteSection(now, earlier, "[* Windows Folder *]", kWindowsEntries);
-    WriteSection(now, earlier, "[* System Folder *]", kSystemEntries);
-  }
-  ~BenchFiles() { fs::remove_all(dir_); }
-  std::string Dir() const { return dir_.string() + "/"; }
-
- private:
-  // Every 30th entry is only in the earlier file, every 30th (from 10) only
-  // in the current one, every 30th (from 20) differs in size or date.
-  static void WriteSection(std::ofstream& now, std::ofstream& earlier, const char* header, int entries) {
+// Writes both files, section by section; returns the bytes of their entry
+// lines (without line ends).
+long long WriteFiles(const fs::path& dir, const std::string& layout, int entries) {
+  std::ofstream now(dir / "now.WSE", std::ios::binary), earlier(dir / "earlier.WSE", std::ios::binary);
+  long long line_bytes = 0;
+  const int sizes[] = {entries * 7 / 10, entries - entries * 7 / 10};
+  const char* headers[] = {"[* Windows Folder *]", "[* System Folder *]"};
+  for (int section = 0; section < 2; ++section) {
+    const int n = sizes[section];
     std::string now_lines, earlier_lines;
     int now_count = 0, earlier_count = 0;
-    for (int i = 0; i < entries; ++i) {
-      const std::string name = Name(i, entries);
-      const int kind = i % 30;
+    for (int i = 0; i < n; ++i) {
+      const std::string name = Name(layout, i, n);
+      const int kind = i % 10;  // 0: deleted, 1: added, 2: changed
       if (kind != 0) {
-        now_lines += Entry(name, kind == 20 && i % 60 == 20 ? i + 1 : i, kind == 20 && i % 60 == 50 ? 2 : 1) + "\r\n";
+        std::string line = Entry(name, kind == 2 && i % 20 == 2 ? i + 1 : i, kind == 2 && i % 20 == 12 ? 2 : 1);
+        line_bytes += static_cast<long long>(line.size());
+        now_lines += line + "\r\n";
         ++now_count;
       }
-      if (kind != 10) {
-        earlier_lines += Entry(name, i, 1) + "\r\n";
+      if (kind != 1) {
+        std::string line = Entry(name, i, 1);
+        line_bytes += static_cast<long long>(line.size());
+        earlier_lines += line + "\r\n";
         ++earlier_count;
       }
     }
-    now << header << "\r\n" << now_count << "\r\n" << now_lines;
-    earlier << header << "\r\n" << earlier_count << "\r\n" << earlier_lines;
+    now << headers[section] << "\r\n" << now_count << "\r\n" << now_lines;
+    earlier << headers[section] << "\r\n" << earlier_count << "\r\n" << earlier_lines;
   }
-  fs::path dir_;
-};
-
-class Lines : public compare::ResultList {
- public:
-  void Clear() override { lines.clear(); }
-  void Add(std::string line) override { lines.push_back(std::move(line)); }
-  std::vector<std::string> lines;
-};
-
-class Unattended : public compare::ProgressHooks {
- public:
-  bool CancelRequested() override { return false; }
-  void ClearCancel() override {}
-  void SetText(const std::string&) override {}
-  void ForcedTick() override {}
-  void LetMessagesThrough() override {}
-};
-
-size_t CompareFiles(const BenchFiles& files) {
-  model::EnvironmentTable win, sys, cmp_win, cmp_sys;
-  if (compare::ReadEnvironmentFile(files.Dir(), "now.WSE", win, sys, false) != compare::ReadOutcome::Loaded ||
-      compare::ReadEnvironmentFile(files.Dir(), "earlier.WSE", cmp_win, cmp_sys, false) !=
-          compare::ReadOutcome::Loaded) {
-    std::abort();
-  }
-  compare::BucketIndex index;
-  Lines deleted, added, changed;
-  Unattended hooks;
-  compare::Comparison({&win, &sys, &cmp_win, &cmp_sys}, index, {true, true}, {deleted, added, changed}, hooks)
-      .RelationStart();
-  return deleted.lines.size() + added.lines.size() + changed.lines.size();
+  return line_bytes;
 }
 
-void BM_CompareAgainstDiff(benchmark::State& state) {
-  static BenchFiles files;
-  const std::string diff = "diff '" + files.Dir() + "now.WSE' '" + files.Dir() + "earlier.WSE' >/dev/null";
-  bench::Spent comparison, baseline;
-  size_t listed = 0;
-  for (auto _ : state) {
-    comparison.Add(RUSAGE_SELF, [&] { listed = CompareFiles(files); });
-    state.PauseTiming();
-    baseline.Add(RUSAGE_CHILDREN, [&] {
-      if (WEXITSTATUS(std::system(diff.c_str())) != 1) std::abort();  // 1: the files differ
-    });
-    state.ResumeTiming();
-  }
-  state.counters["lines"] = static_cast<double>(listed);
-  state.counters["diff_ms"] = baseline.wall * 1000 / static_cast<double>(state.iterations());
-  state.counters["diff_ratio"] = comparison.wall / baseline.wall;
-  state.counters["diff_cpu_ratio"] = comparison.cpu / baseline.cpu;
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
-BENCHMARK(BM_CompareAgainstDiff)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1.0);
+
+// GNU diff on the two files, its output thrown away.
+double TimeDiff(const fs::path& dir) {
+  const std::string now = (dir / "now.WSE").string(), earlier = (dir / "earlier.WSE").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  char* argv[] = {const_cast<char*>("diff"), const_cast<char*>(now.c_str()), const_cast<char*>(earlier.c_str()),
+                  nullptr};
+  const auto start = Clock::now();
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "diff", &actions, nullptr, argv, environ) != 0) std::abort();
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const double spent = Seconds(Clock::now() - start);
+  posix_spawn_file_actions_destroy(&actions);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 1) std::abort();  // 1: the files differ
+  return spent;
+}
+
+long long StatusKiB(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const size_t length = std::strlen(field);
+  while (std::getline(status, line)) {
+    if (line.compare(0, length, field) == 0) return std::atoll(line.c_str() + length + 1);
+  }
+  return 0;
+}
+
+// The longest stretches of a run without a pass of the message loop and
+// without a new animation frame, seen by a timer that fires at every pass.
+class StallWatch {
+ public:
+  StallWatch() {
+    timer_.setInterval(1);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Pass(); });
+  }
+  void Start() {
+    last_pass_ = last_frame_ = Clock::now();
+    frame_ = Form1->HamuIndex;
+    longest_pass_ = longest_frame_ = {};
+    timer_.start();
+  }
+  void Stop() {
+    Pass();
+    timer_.stop();
+  }
+  double LongestWithoutPass() const { return Seconds(longest_pass_); }
+  double LongestWithoutFrame() const { return Seconds(longest_frame_); }
+
+ private:
+  void Pass() {
+    const auto now = Clock::now();
+    longest_pass_ = std::max(longest_pass_, now - last_pass_);
+    last_pass_ = now;
+    if (Form1->HamuIndex != frame_) {
+      longest_frame_ = std::max(longest_frame_, now - last_frame_);
+      last_frame_ = now;
+      frame_ = Form1->HamuIndex;
+    }
+  }
+  QTimer timer_;
+  Clock::time_point last_pass_, last_frame_;
+  Clock::duration longest_pass_{}, longest_frame_{};
+  int frame_ = 0;
+};
+
+struct HandlerRun {
+  double seconds = 0;
+  double stall_pass = 0;
+  double stall_frame = 0;
+  long long peak_kib = 0;
+  size_t lines = 0;
+};
+
+// One press of the start button, the result window closed and emptied again
+// afterwards. The peak counts from the memory in use before the press.
+HandlerRun RunHandler(StallWatch& watch) {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";  // peak resident size from here
+  const long long before = StatusKiB("VmRSS:");
+  HandlerRun run;
+  watch.Start();
+  const auto start = Clock::now();
+  Form3->EnvStgartClick(nullptr);
+  run.seconds = Seconds(Clock::now() - start);
+  watch.Stop();
+  run.peak_kib = StatusKiB("VmHWM:") - before;
+  run.stall_pass = watch.LongestWithoutPass();
+  run.stall_frame = watch.LongestWithoutFrame();
+  run.lines = static_cast<size_t>(Form4->ListBox1->Items().Count() + Form4->ListBox2->Items().Count() +
+                                  Form4->ListBox3->Items().Count());
+  if (!Form4->Visible()) std::abort();
+  Form4->Hide();
+  for (platform::TListBox* list : {Form4->ListBox1, Form4->ListBox2, Form4->ListBox3}) list->Items().Clear();
+  return run;
+}
+
+int DefaultRuns(int entries) { return entries <= 10000 ? 31 : entries <= 100000 ? 11 : 5; }
+
+void Measure(const Options& options, const std::string& layout) {
+  const fs::path dir = bench::MakeScratchDir("nupeluka-cmp");
+  const long long line_bytes = WriteFiles(dir, layout, options.entries);
+  Form1->EnvDir = dir.string() + "/";
+  Form3->Env1->SetText("now.WSE");
+  Form3->Env2->SetText("earlier.WSE");
+  Form3->SizeCheck->SetChecked(true);
+  Form3->DateCheck->SetChecked(true);
+
+  StallWatch watch;
+  RunHandler(watch);  // warm-up
+  TimeDiff(dir);
+  const int runs = options.runs > 0 ? options.runs : DefaultRuns(options.entries);
+  std::vector<double> handler, diff;
+  HandlerRun worst;
+  for (int i = 0; i < runs; ++i) {
+    HandlerRun run = RunHandler(watch);
+    handler.push_back(run.seconds);
+    diff.push_back(TimeDiff(dir));
+    worst.stall_pass = std::max(worst.stall_pass, run.stall_pass);
+    worst.stall_frame = std::max(worst.stall_frame, run.stall_frame);
+    worst.peak_kib = std::max(worst.peak_kib, run.peak_kib);
+    worst.lines = run.lines;
+  }
+  fs::remove_all(dir);
+
+  const double handler_median = Median(handler), diff_median = Median(diff);
+  const double peak_mib = static_cast<double>(worst.peak_kib) / 1024;
+  const double line_mib = static_cast<double>(line_bytes) / (1024 * 1024);
+  std::printf(
+      "%-7d %-7s %4d runs  handler %8.1f ms  diff %8.1f ms  diff_ratio %.2f  "
+      "no-pass %6.1f ms  no-frame %6.1f ms  peak %6.1f MiB = %.2f x %.1f MiB lines  (%zu lines listed)\n",
+      options.entries, layout.c_str(), runs, handler_median * 1000, diff_median * 1000, handler_median / diff_median,
+      worst.stall_pass * 1000, worst.stall_frame * 1000, peak_mib, peak_mib / line_mib, line_mib, worst.lines);
+  std::fflush(stdout);
+}
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string flag = argv[i], value = argv[i + 1];
+    if (flag == "--entries") {
+      if (value == "10k") {
+        options.entries = 10000;
+      } else if (value == "100k") {
+        options.entries = 100000;
+      } else if (value == "1M") {
+        options.entries = 1000000;
+      } else {
+        return false;
+      }
+    } else if (flag == "--names") {
+      if (value == "all") continue;
+      if (value != "spread" && value != "bucket" && value != "rest") return false;
+      options.layouts = {value};
+    } else if (flag == "--runs") {
+      options.runs = std::atoi(value.c_str());
+    } else {
+      return false;
+    }
+  }
+  return argc % 2 == 1;
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, options)) {
+    std::fprintf(stderr, "usage: %s [--entries 10k|100k|1M] [--names spread|bucket|rest|all] [--runs N]\n", argv[0]);
+    return 2;
+  }
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  int qt_argc = 1;
+  platform::TApplication application(qt_argc, argv);
+  application.SetTitle(texts::kAppTitle);
+  ProgramWindows windows;
+  windows.Main().Show();
+  for (const std::string& layout : options.layouts) Measure(options, layout);
+  return 0;
+}
