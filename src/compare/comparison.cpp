@@ -1,17 +1,15 @@
 #include "compare/comparison.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
-#include <unordered_map>
-#include <unordered_set>
+#include <cstring>
 
 #include "forms/texts.h"
 #include "platform/text_codec.h"
 
 namespace compare {
 namespace {
-
-bool IsTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
 
 // The name part with its "*"; an entry without one is its own name part and
 // matches only an entry equal to it.
@@ -29,6 +27,39 @@ size_t DateMarker(std::string_view entry, size_t star) { return entry.find('\\',
 
 bool IsFolderLine(std::string_view entry, size_t star) {
   return From(entry, star + 1).starts_with(texts::kFolderWord);
+}
+
+// Every byte "A" to "Z" of eight as lower case.
+std::uint64_t LowerWord(std::uint64_t bytes) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  const std::uint64_t seven_bits = bytes & (0x7F * kOnes);
+  const std::uint64_t above_z = seven_bits + (0x7F - 'Z') * kOnes;  // top bit set above "Z"
+  const std::uint64_t from_a = seven_bits + (0x80 - 'A') * kOnes;   // top bit set from "A" on
+  const std::uint64_t upper = from_a & ~above_z & ~bytes & (0x80 * kOnes);
+  return bytes | (upper >> 2);
+}
+
+// A hash of a name part with its letters taken as lower case.
+std::uint64_t NameHash(std::string_view name) {
+  std::uint64_t hash = name.size() * 0x9E3779B97F4A7C15ULL;
+  for (size_t at = 0; at < name.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, name.data() + at, std::min<size_t>(8, name.size() - at));
+    hash = (hash ^ LowerWord(word)) * 0xFF51AFD7ED558CCDULL;
+    hash ^= hash >> 32;
+  }
+  return hash ^ (hash >> 29);
+}
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  if (a == b) return true;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
 }
 
 std::string ProgressPercent(int percent) {
@@ -54,14 +85,59 @@ bool RelationWords(std::string_view a, std::string_view b, std::int64_t n) {
 void ListAddEntry(ResultList& list, std::string_view entry) {
   std::string listed(entry);
   for (size_t i = 0; i < listed.size(); ++i) {
-    auto c = static_cast<unsigned char>(listed[i]);
-    if (platform::IsCp932LeadByte(c) && i + 1 < listed.size() && IsTrailByte(static_cast<unsigned char>(listed[i + 1]))) {
+    if (model::IsDoubleByteAt(listed, i)) {
       ++i;
-    } else if (c == '*' || c == '\\') {
+    } else if (listed[i] == '*' || listed[i] == '\\') {
       listed[i] = ' ';
     }
   }
   list.Add(std::move(listed));
+}
+
+void NameIndex::Build(const model::EntryList& entries, std::int32_t first, std::int32_t end) {
+  entries_ = &entries;
+  first_ = first;
+  const auto count = static_cast<size_t>(std::max(end - first, 0));
+  names_.assign(std::bit_ceil(count * 2 + 2), Name{});
+  next_same_.assign(count, -1);
+  claimed_.assign(count, 0);
+  // From the last entry back, so that each name's entries run in table order.
+  for (std::int32_t slot = end - 1; slot >= first; --slot) {
+    const std::string_view name_part = NameKey(entries[slot]);
+    Name* name = Find(name_part, NameHash(name_part));
+    if (name->first >= 0) next_same_[static_cast<size_t>(slot - first)] = name->first;
+    name->first = name->next_unclaimed = slot;
+  }
+}
+
+void NameIndex::Clear() {
+  names_.clear();
+  next_same_.clear();
+  claimed_.clear();
+}
+
+NameIndex::Name* NameIndex::Find(std::string_view name_part, std::uint64_t hash) {
+  const size_t mask = names_.size() - 1;
+  for (size_t at = hash & mask;; at = (at + 1) & mask) {
+    Name& name = names_[at];
+    if (name.first < 0) {
+      name.hash = hash;
+      return &name;
+    }
+    if (name.hash == hash && SameName(NameKey((*entries_)[name.first]), name_part)) return &name;
+  }
+}
+
+std::int32_t NameIndex::Claim(std::string_view entry) {
+  if (names_.empty()) return -1;
+  const std::string_view name_part = NameKey(entry);
+  Name* name = Find(name_part, NameHash(name_part));
+  const std::int32_t partner = name->next_unclaimed;
+  if (partner < 0) return -1;  // a free place found, or every partner taken
+  const auto offset = static_cast<size_t>(partner - first_);
+  claimed_[offset] = 1;
+  name->next_unclaimed = next_same_[offset];
+  return partner;
 }
 
 Comparison::Comparison(TableRows tables, BucketIndex& index, Checks checks, ResultLists lists, ProgressHooks& hooks)
@@ -83,7 +159,7 @@ void Comparison::TopWordCheck() {
       if (slot > 0) start = index_.TopStart[row][slot - 1] + index_.TopCount[row][slot - 1];
       const std::int32_t readable = table.Readable();
       for (std::int32_t j = start; j < readable; ++j) {
-        const std::string& entry = table.entries[j];
+        const std::string_view entry = table.entries[j];
         if (entry.empty() || entry.front() != kBucketKeys[slot]) break;
         ++count;
       }
@@ -158,42 +234,47 @@ void Comparison::ListAddCheckJP(int FolderKind, int CmpTable, int BaseTable) {
 }
 
 void Comparison::CompareRanges(const Range& cmp, const Range& base, const Range& cmp_search) {
-  if (ListDeletedAndChanged(cmp, base)) ListAdded(base, cmp_search);
+  if (ListDeletedAndChanged(cmp, base)) ListAdded(base, cmp, cmp_search);
+}
+
+void Comparison::Step() {
+  constexpr std::uint32_t kStepsPerTick = 1u << 15;
+  if (++steps_ % kStepsPerTick == 0) hooks_.ForcedTick();
 }
 
 // False when a cancel stopped it. The cancel is tested wherever an entry is
 // searched for, so an empty range searched lists without a test.
 bool Comparison::ListDeletedAndChanged(const Range& cmp, const Range& base) {
-  std::unordered_map<std::string_view, std::int32_t> partners;
-  if (!cmp.Empty()) {
-    partners.reserve(static_cast<size_t>(std::max(base.end - base.first, 0)));
-    for (std::int32_t j = base.first; j < base.end; ++j) partners.emplace(NameKey(base.table->entries[j]), j);
-  }
+  base_names_.Clear();
+  if (!cmp.Empty() && !base.Empty()) base_names_.Build(base.table->entries, base.first, base.end);
   for (std::int32_t i = cmp.first; i < cmp.end; ++i) {
     if (!base.Empty() && hooks_.CancelRequested()) return false;
     std::string_view entry = cmp.table->entries[i];
-    auto partner = partners.find(NameKey(entry));
-    if (partner == partners.end()) {
+    const std::int32_t partner = base_names_.Claim(entry);
+    if (partner < 0) {
       ListAddEntry(lists_.deleted, entry);
     } else {
-      CheckSizeAndDate(entry, base.table->entries[partner->second]);
+      CheckSizeAndDate(entry, base.table->entries[partner]);
     }
+    Step();
   }
   return true;
 }
 
-void Comparison::ListAdded(const Range& base, const Range& cmp_search) {
-  std::unordered_set<std::string_view> names;
-  if (!base.Empty()) {
-    names.reserve(static_cast<size_t>(std::max(cmp_search.end - cmp_search.first, 0)));
-    for (std::int32_t j = cmp_search.first; j < cmp_search.end; ++j) {
-      names.insert(NameKey(cmp_search.table->entries[j]));
-    }
+// The base entries left without a partner, unless the comparison entries
+// searched before the comparison range (the "z" bucket, for the remainder)
+// hold one for them, again in order.
+void Comparison::ListAdded(const Range& base, const Range& cmp, const Range& cmp_search) {
+  const std::int32_t before_end = std::min(cmp_search.end, cmp.first);
+  z_names_.Clear();
+  if (!base.Empty() && cmp_search.first < before_end) {
+    z_names_.Build(cmp_search.table->entries, cmp_search.first, before_end);
   }
   for (std::int32_t i = base.first; i < base.end; ++i) {
     if (!cmp_search.Empty() && hooks_.CancelRequested()) return;
     std::string_view entry = base.table->entries[i];
-    if (!names.contains(NameKey(entry))) ListAddEntry(lists_.added, entry);
+    if (!base_names_.Claimed(i) && z_names_.Claim(entry) < 0) ListAddEntry(lists_.added, entry);
+    Step();
   }
 }
 

@@ -5,14 +5,18 @@
 // An entry is seen as its name part (up to and including the first "*"),
 // its size part (from that "*" through the date marker, the first backslash
 // after it) and its date part (from the date marker to the end). Two entries
-// are partners when their name parts are equal; each entry's partner is the
-// first one in table order.
+// are partners when their name parts are equal with every byte "A" to "Z"
+// taken as lower case (so names lower-cased byte by byte, as older captures
+// stored them, meet the same names lower-cased by character). Entries of one
+// side that share a name part are paired in order: the k-th of the
+// comparison side with the k-th of the base side.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/environment_table.h"
 
@@ -72,6 +76,35 @@ bool RelationWords(std::string_view a, std::string_view b, std::int64_t n);
 // character, tabs and a trailing line feed stay.
 void ListAddEntry(ResultList& list, std::string_view entry);
 
+// The name parts of a run of entries, each with the entries that share it
+// in table order, handed out one by one as partners are claimed.
+class NameIndex {
+ public:
+  void Build(const model::EntryList& entries, std::int32_t first, std::int32_t end);
+  // Nothing indexed, nothing claimed.
+  void Clear();
+  // The next unclaimed entry whose name part matches that of `entry`, in
+  // table order; -1 when there is none left.
+  std::int32_t Claim(std::string_view entry);
+  bool Claimed(std::int32_t slot) const {
+    return !claimed_.empty() && claimed_[static_cast<size_t>(slot - first_)] != 0;
+  }
+
+ private:
+  struct Name {
+    std::uint64_t hash = 0;
+    std::int32_t first = -1;  // -1: free
+    std::int32_t next_unclaimed = -1;
+  };
+  Name* Find(std::string_view name_part, std::uint64_t hash);
+
+  const model::EntryList* entries_ = nullptr;
+  std::int32_t first_ = 0;
+  std::vector<Name> names_;  // open addressing, a power of two long
+  std::vector<std::int32_t> next_same_;
+  std::vector<char> claimed_;
+};
+
 class Comparison {
  public:
   Comparison(TableRows tables, BucketIndex& index, Checks checks, ResultLists lists, ProgressHooks& hooks);
@@ -103,14 +136,19 @@ class Comparison {
   // Pass 2: base entries against the comparison search range (added).
   void CompareRanges(const Range& cmp, const Range& base, const Range& cmp_search);
   bool ListDeletedAndChanged(const Range& cmp, const Range& base);
-  void ListAdded(const Range& base, const Range& cmp_search);
+  void ListAdded(const Range& base, const Range& cmp, const Range& cmp_search);
   void CheckSizeAndDate(std::string_view cmp_entry, std::string_view base_entry);
+  // Counts an entry looked at; a long run of them shows progress now and then.
+  void Step();
 
   TableRows tables_;
   BucketIndex& index_;
   Checks checks_;
   ResultLists lists_;
   ProgressHooks& hooks_;
+  NameIndex base_names_;
+  NameIndex z_names_;
+  std::uint32_t steps_ = 0;
 };
 
 }  // namespace compare

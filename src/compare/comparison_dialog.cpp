@@ -198,7 +198,11 @@ bool TForm3::ReadFromFile2() {
 bool TForm3::ReadEnvironment(const std::string& name, model::EnvironmentTable& windows,
                              model::EnvironmentTable& system, const std::string& cannot_open,
                              const std::string& read_error) {
-  switch (compare::ReadEnvironmentFile(Form1->EnvDir, name, windows, system, Form1->bCancel)) {
+  // The reader ticks between its blocks; a cancel pressed meanwhile is seen
+  // at the next test after it, as if pressed at that test.
+  ProgressWindowHooks progress;
+  auto tick = [&progress] { progress.ForcedTick(); };
+  switch (compare::ReadEnvironmentFile(Form1->EnvDir, name, windows, system, Form1->bCancel, tick)) {
     case compare::ReadOutcome::Loaded:
       return false;
     case compare::ReadOutcome::CannotOpen:

@@ -1,34 +1,112 @@
 #include "compare/environment_reader.h"
 
-#include <filesystem>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 
 namespace compare {
 namespace {
 
-// Lines of a text file as text mode gives them: a line ends with "\n"
-// whether the file has CR LF or LF; the last line may have no line feed.
+// A file opened for reading without waiting: a FIFO or a device is never
+// waited on, and only a regular file is kept open.
+class RegularFile {
+ public:
+  explicit RegularFile(const std::string& disk_path)
+      : fd_(::open(disk_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {
+    struct stat status {};
+    if (fd_ >= 0 && (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode))) Close();
+    if (fd_ >= 0) size_ = static_cast<std::uint64_t>(status.st_size);
+  }
+  ~RegularFile() { Close(); }
+  RegularFile(const RegularFile&) = delete;
+  RegularFile& operator=(const RegularFile&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+  int Descriptor() const { return fd_; }
+  std::uint64_t SizeWhenOpened() const { return size_; }
+
+ private:
+  void Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  int fd_;
+  std::uint64_t size_ = 0;
+};
+
+// The lines of a file as text mode gives them, read in large blocks and no
+// further than the size the file had when opened. A line ends with "\n" or
+// "\r\n"; the last line may have no line end.
 class TextLines {
  public:
-  explicit TextLines(const std::string& disk_path) : in_(disk_path, std::ios::binary) {}
-  bool IsOpen() const { return in_.is_open(); }
+  TextLines(const RegularFile& file, const ReadTick& tick) : file_(file), left_(file.SizeWhenOpened()), tick_(tick) {}
 
-  bool Next(std::string& line) {
-    if (!std::getline(in_, line)) return false;
-    if (!in_.eof()) {  // the line ended with its line feed
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      line.push_back('\n');
+  // The next line without its line end; `ended` tells whether one ended it.
+  bool Next(std::string_view& line, bool& ended) {
+    const char* feed = Find();
+    while (!feed && Fill()) feed = Find();
+    if (!feed) {
+      if (next_ == filled_) return false;
+      line = std::string_view(buffer_.data() + next_, filled_ - next_);
+      ended = false;
+      next_ = filled_;
+      return true;
     }
+    const size_t end = static_cast<size_t>(feed - buffer_.data());
+    line = std::string_view(buffer_.data() + next_, end - next_);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    ended = true;
+    next_ = end + 1;
     return true;
   }
 
+  std::uint64_t BytesLeft() const { return left_ + (filled_ - next_); }
+
  private:
-  std::ifstream in_;
+  static constexpr size_t kBlock = size_t{4} << 20;
+
+  const char* Find() const {
+    return static_cast<const char*>(std::memchr(buffer_.data() + next_, '\n', filled_ - next_));
+  }
+
+  // Keeps the unfinished line and reads the next block after it.
+  bool Fill() {
+    if (left_ == 0) return false;
+    const size_t kept = filled_ - next_;
+    std::memmove(buffer_.data(), buffer_.data() + next_, kept);
+    next_ = 0;
+    filled_ = kept;
+    const size_t wanted = static_cast<size_t>(std::min<std::uint64_t>(kBlock, left_));
+    if (buffer_.size() < kept + wanted) buffer_.resize(kept + wanted);
+    ssize_t got = 0;
+    do {
+      got = ::read(file_.Descriptor(), buffer_.data() + kept, wanted);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+      left_ = 0;  // a read error ends the file here
+      return false;
+    }
+    filled_ += static_cast<size_t>(got);
+    left_ -= static_cast<std::uint64_t>(got);
+    if (tick_) tick_();
+    return true;
+  }
+
+  const RegularFile& file_;
+  std::uint64_t left_;
+  const ReadTick& tick_;
+  std::vector<char> buffer_;
+  size_t next_ = 0;
+  size_t filled_ = 0;
 };
 
 bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -36,13 +114,23 @@ bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 // A header line and a count line, then count entry lines (none while a
 // cancel is pending). False when the file ends before them.
 bool ReadSection(TextLines& lines, model::EnvironmentTable& table, bool cancel_pending) {
-  std::string line;
-  if (!lines.Next(line) || !lines.Next(line)) return false;
+  std::string_view line;
+  bool ended = false;
+  if (!lines.Next(line, ended) || !lines.Next(line, ended)) return false;
   table.count = ParseCount(line);
   table.entries.clear();
-  for (std::int32_t i = 0; i < table.count && !cancel_pending; ++i) {
-    if (!lines.Next(line)) return false;
-    table.entries.push_back(line);
+  if (table.count <= 0 || cancel_pending) return true;
+  // Room for the rest of the file (pages never written are never used);
+  // without it the entries grow as they come.
+  try {
+    table.entries.ReserveBytes(static_cast<size_t>(lines.BytesLeft()));
+  } catch (const std::exception&) {
+  }
+  for (std::int32_t i = 0; i < table.count; ++i) {
+    if (!lines.Next(line, ended)) return false;
+    table.entries.Extend(line);
+    if (ended) table.entries.Extend("\n");
+    table.entries.Close();
     table.owned = true;
   }
   return true;
@@ -66,15 +154,19 @@ std::int32_t ParseCount(std::string_view line) {
 }
 
 ReadOutcome ReadEnvironmentFile(std::string_view env_dir, std::string_view name, model::EnvironmentTable& windows,
-                                model::EnvironmentTable& system, bool cancel_pending) {
+                                model::EnvironmentTable& system, bool cancel_pending, const ReadTick& tick) {
   // Only a file of the start directory itself is read.
   if (name.find('/') != std::string_view::npos) return ReadOutcome::CannotOpen;
   std::string disk = platform::DiskPath(std::string(env_dir) + std::string(name));
-  std::error_code ignored;
-  if (disk.empty() || std::filesystem::is_directory(disk, ignored)) return ReadOutcome::CannotOpen;
-  TextLines lines(disk);
-  if (!lines.IsOpen()) return ReadOutcome::CannotOpen;
+  if (disk.empty()) return ReadOutcome::CannotOpen;
+  return ReadEnvironmentContent(disk, windows, system, cancel_pending, tick);
+}
 
+ReadOutcome ReadEnvironmentContent(const std::string& disk_path, model::EnvironmentTable& windows,
+                                   model::EnvironmentTable& system, bool cancel_pending, const ReadTick& tick) {
+  RegularFile file(disk_path);
+  if (!file.IsOpen()) return ReadOutcome::CannotOpen;
+  TextLines lines(file, tick);
   try {
     for (model::EnvironmentTable* table : {&windows, &system}) {
       if (!ReadSection(lines, *table, cancel_pending)) return ReadOutcome::ReadFailure;

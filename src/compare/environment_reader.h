@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "model/environment_table.h"
@@ -10,18 +12,28 @@ namespace compare {
 
 enum class ReadOutcome {
   Loaded,       // both sections read whole
-  CannotOpen,   // no such file, a folder, or a name that leaves the start directory
+  CannotOpen,   // no such file, not a regular file, or a name that leaves the start directory
   ReadFailure,  // the file ends (or fails) before its counts are satisfied
   Cancelled,    // a cancel was pending: headers and counts read, no entry
 };
 
+// Called between blocks of a long read: shows progress, lets messages through.
+using ReadTick = std::function<void()>;
+
 // Reads the file `name` in `env_dir` into the Windows-folder and System-folder
-// tables. Each table's count is stored as read; its entries are the lines
-// that follow, whole, each with the line feed that ended it (CR LF and LF
-// alike). Nothing is allocated in advance by a count. After a failure the
-// tables keep what was read, for the caller to release.
+// tables (see ReadEnvironmentContent).
 ReadOutcome ReadEnvironmentFile(std::string_view env_dir, std::string_view name, model::EnvironmentTable& windows,
-                                model::EnvironmentTable& system, bool cancel_pending);
+                                model::EnvironmentTable& system, bool cancel_pending, const ReadTick& tick = {});
+
+// Reads the environment file at `disk_path`. Only a regular file (or a link
+// to one) is read, never waiting on whatever else bears the name, and no
+// further than the size it had when opened. Each table's count is stored as
+// read; its entries are the lines that follow, whole, each with the line
+// feed that ended it (CR LF and LF alike). Nothing is allocated in advance
+// by a count. After a failure the tables keep what was read, for the caller
+// to release.
+ReadOutcome ReadEnvironmentContent(const std::string& disk_path, model::EnvironmentTable& windows,
+                                   model::EnvironmentTable& system, bool cancel_pending, const ReadTick& tick = {});
 
 // A count line read as atol reads it: leading blanks, an optional sign,
 // decimal digits; no digits give 0; too large a number stops at the limit.

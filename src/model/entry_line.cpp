@@ -6,9 +6,19 @@
 
 namespace model {
 
+bool IsDoubleByteAt(std::string_view text, size_t at) {
+  if (at + 1 >= text.size() || !platform::IsCp932LeadByte(static_cast<unsigned char>(text[at]))) return false;
+  auto second = static_cast<unsigned char>(text[at + 1]);
+  return second >= 0x40 && second <= 0xFC && second != 0x7F;
+}
+
 void LowerAsciiLetters(std::string& text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (IsDoubleByteAt(text, i)) {
+      ++i;
+    } else if (text[i] >= 'A' && text[i] <= 'Z') {
+      text[i] = static_cast<char>(text[i] + 0x20);
+    }
   }
 }
 

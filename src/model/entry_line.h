@@ -3,8 +3,9 @@
 //   file:   name " \t *" size " \t \\" MM/DD/YYYY " \t " HH:MM:SS
 //   folder: name "\t*フォルダー"
 //
-// Names are lower-cased byte by byte. Entries read from an environment file
-// keep the line feed that ended their line; entries of a live scan have none.
+// Names are lower-cased in their single-byte letters. Entries read from an
+// environment file keep the line feed that ended their line; entries of a
+// live scan have none.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +18,12 @@ namespace model {
 
 using EntryLine = std::string;
 
-// Every byte 'A' to 'Z' becomes its lower-case letter, also where it is the
-// second byte of a double-byte character.
+// Whether the byte at `at` begins a double-byte character: a CP932 lead
+// byte followed by a byte that can be its second.
+bool IsDoubleByteAt(std::string_view text, size_t at);
+
+// Every single-byte letter "A" to "Z" becomes its lower-case letter; the
+// second byte of a double-byte character stays as it is.
 void LowerAsciiLetters(std::string& text);
 
 // A file line from the name as listed, the full size (only its low 32 bits

@@ -3,17 +3,77 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/entry_line.h"
 
 namespace model {
 
+// Entry lines held end to end in one buffer, each found by where it ends.
+class EntryList {
+ public:
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::string_view;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = std::string_view;
+
+    const_iterator() = default;
+    const_iterator(const EntryList* list, size_t at) : list_(list), at_(at) {}
+    std::string_view operator*() const { return (*list_)[at_]; }
+    const_iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    const_iterator operator++(int) { return {list_, at_++}; }
+    bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+
+   private:
+    const EntryList* list_ = nullptr;
+    size_t at_ = 0;
+  };
+  using iterator = const_iterator;
+  using value_type = std::string_view;
+
+  EntryList() = default;
+  EntryList& operator=(const std::vector<EntryLine>& lines);
+  EntryList& operator=(std::initializer_list<std::string_view> lines);
+
+  size_t size() const { return ends_.size(); }
+  bool empty() const { return ends_.empty(); }
+  std::string_view operator[](size_t slot) const {
+    const size_t begin = slot == 0 ? 0 : ends_[slot - 1];
+    return std::string_view(text_).substr(begin, ends_[slot] - begin);
+  }
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, size()}; }
+
+  void push_back(std::string_view line);
+  // The next entry written in pieces: Extend, then Close.
+  void Extend(std::string_view piece) { text_.append(piece); }
+  void Close() { ends_.push_back(text_.size()); }
+  void assign(size_t entries, std::string_view line);
+  // Room for this many bytes of entries more.
+  void ReserveBytes(size_t bytes) { text_.reserve(text_.size() + bytes); }
+  void clear();
+
+  friend bool operator==(const EntryList& list, const std::vector<std::string>& lines);
+
+ private:
+  std::string text_;
+  std::vector<size_t> ends_;
+};
+
 struct EnvironmentTable {
   // The entries held, from slot 0. A fill that stopped early holds fewer
   // entries than `count` says; nothing ever reads past what is held.
-  std::vector<EntryLine> entries;
+  EntryList entries;
   std::int32_t count = 0;
   bool owned = false;
 

@@ -236,15 +236,78 @@ TEST(Comparison, IdenticalEnvironmentsGiveHeadingsOnly) {
   EXPECT_EQ(run.changed.lines, (Lines{W, S}));
 }
 
-TEST(Comparison, PartnerIsTheFirstMatchInTableOrder) {
-  Scenario run;
-  run.base_win = Table({"a \t *1 \t \\01/01/2000 \t 00:00:00", "a \t *2 \t \\01/01/2000 \t 00:00:00"});
-  run.cmp_win = Table(WithLineFeeds({"a \t *2 \t \\01/01/2000 \t 00:00:00", "a \t *1 \t \\01/01/2000 \t 00:00:00"}));
-  run.base_sys = run.cmp_sys = Table({});
-  run.checks = {true, false};
-  run.Compare();
-  EXPECT_EQ(run.changed.lines, (Lines{W, "a \t  2 \t  01/01/2000 \t 00:00:00\n", "a \t  1 \t  01/01/2000 \t 00:00:00", S}));
-  EXPECT_EQ(run.added.lines, (Lines{W, S}));
+TEST(Comparison, EntriesSharingANamePartArePairedInOrder) {
+  // Readme.txt (5 bytes) and README.TXT (7 bytes) both become readme.txt.
+  const std::string five = "readme.txt \t *5 \t \\01/01/2000 \t 00:00:00";
+  const std::string seven = "readme.txt \t *7 \t \\01/01/2000 \t 00:00:00";
+  const std::string five_listed = "readme.txt \t  5 \t  01/01/2000 \t 00:00:00";
+  const std::string seven_listed = "readme.txt \t  7 \t  01/01/2000 \t 00:00:00";
+  struct Case {
+    const char* what;
+    Lines base, cmp;
+    Lines deleted, added, changed;
+  };
+  const Case cases[] = {
+      {"unchanged", {five, seven}, {five, seven}, {W, S}, {W, S}, {W, S}},
+      {"one added", {five, seven}, {five}, {W, S}, {W, seven_listed, S}, {W, S}},
+      {"one removed", {five}, {five, seven}, {W, seven_listed + "\n", S}, {W, S}, {W, S}},
+      {"first of two removed: second one compared with the first",
+       {seven},
+       {five, seven},
+       {W, seven_listed + "\n", S},
+       {W, S},
+       {W, five_listed + "\n", seven_listed, S}},
+      {"three against two", {five, five, five}, {five, five}, {W, S}, {W, five_listed, S}, {W, S}},
+  };
+  for (const Case& c : cases) {
+    for (bool remainder : {false, true}) {
+      Scenario run;
+      auto in_place = [&](Lines entries) {
+        for (auto& e : entries) e = (remainder ? "_" : "") + e;
+        return entries;
+      };
+      auto listed = [&](Lines lines) {
+        for (auto& l : lines) {
+          if (l != W && l != S && remainder) l = "_" + l;
+        }
+        return lines;
+      };
+      run.base_win = Table(in_place(c.base));
+      run.cmp_win = Table(WithLineFeeds(in_place(c.cmp)));
+      run.base_sys = run.cmp_sys = Table({});
+      run.checks = {true, true};
+      run.Compare();
+      SCOPED_TRACE(testing::Message() << c.what << (remainder ? " (remainder)" : " (bucket)"));
+      EXPECT_EQ(run.deleted.lines, listed(c.deleted));
+      EXPECT_EQ(run.added.lines, listed(c.added));
+      EXPECT_EQ(run.changed.lines, listed(c.changed));
+    }
+  }
+}
+
+TEST(Comparison, NamesLowerCasedByteByByteMeetTheSameNamesLowerCasedByCharacter) {
+  // 新規.txt (90 56 8B 4B) as a capture now stores it, and as older captures
+  // stored it with every byte "A"-"Z" lowered (90 76 8B 6B, shown as 迅橘).
+  const std::string now = "\x90\x56\x8B\x4B.txt \t *1 \t \\01/01/2000 \t 00:00:00";
+  const std::string old_style = "\x90\x76\x8B\x6B.txt \t *1 \t \\01/01/2000 \t 00:00:00";
+  const std::string old_style_bigger = "\x90\x76\x8B\x6B.txt \t *2 \t \\01/01/2000 \t 00:00:00";
+  Scenario same;
+  same.base_win = same.base_sys = Table({now});
+  same.cmp_win = same.cmp_sys = Table(WithLineFeeds({old_style}));
+  same.checks = {true, true};
+  same.Compare();
+  EXPECT_EQ(same.deleted.lines, (Lines{W, S}));
+  EXPECT_EQ(same.added.lines, (Lines{W, S}));
+  EXPECT_EQ(same.changed.lines, (Lines{W, S}));
+
+  Scenario bigger;
+  bigger.base_win = Table({now});
+  bigger.cmp_win = Table(WithLineFeeds({old_style_bigger}));
+  bigger.base_sys = bigger.cmp_sys = Table({});
+  bigger.checks = {true, false};
+  bigger.Compare();
+  EXPECT_EQ(bigger.changed.lines, (Lines{W, "\x90\x76\x8B\x6B.txt \t  2 \t  01/01/2000 \t 00:00:00\n",
+                                         "\x90\x56\x8B\x4B.txt \t  1 \t  01/01/2000 \t 00:00:00", S}));
 }
 
 TEST(Comparison, NamesMatchWithTheirSeparatorAndAsteriskInBothFolders) {
@@ -359,8 +422,10 @@ TEST(Comparison, RemainderWithPendingCancelListsOnlyWhatIsNotSearched) {
 
 namespace {
 
-// The nested searches as first described: every entry's partner is found by
-// walking the other side's range, the first match ending the search.
+// The nested searches as first described, with the name parts compared as
+// lower case throughout and partners taken in order: every entry's partner is
+// found by walking the other side's range, the first match not yet taken
+// ending the search.
 class NestedSearches {
  public:
   NestedSearches(const Scenario& run, StoredLines& deleted, StoredLines& added, StoredLines& changed)
@@ -382,22 +447,34 @@ class NestedSearches {
   const EnvironmentTable& Cmp(int kind) const { return kind == 0 ? run_.cmp_win : run_.cmp_sys; }
   const EnvironmentTable& Base(int kind) const { return kind == 0 ? run_.base_win : run_.base_sys; }
 
+  static std::string Lower(std::string text) {
+    for (char& c : text) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
+    }
+    return text;
+  }
+  static bool SameName(const std::string& a, const std::string& b, size_t n) {
+    return compare::RelationWords(Lower(a), Lower(b), static_cast<std::int64_t>(n));
+  }
+
   void Ranges(int kind, int cmp_first, int cmp_end, int base_first, int base_end, int search_first, int search_end) {
-    const Lines& cmp = Cmp(kind).entries;
-    const Lines& base = Base(kind).entries;
+    const Lines cmp(Cmp(kind).entries.begin(), Cmp(kind).entries.end());
+    const Lines base(Base(kind).entries.begin(), Base(kind).entries.end());
+    std::vector<bool> taken(base.size()), taken_in_search(cmp.size());
     for (int i = cmp_first; i < cmp_end; ++i) {
       const std::string& c = cmp[i];
       const size_t s = c.find('*'), d = c.find('\\', s + 1);
-      const std::string* partner = nullptr;
-      for (int j = base_first; j < base_end && !partner; ++j) {
-        if (compare::RelationWords(base[j], c, static_cast<std::int64_t>(s) + 1)) partner = &base[j];
+      int partner = -1;
+      for (int j = base_first; j < base_end && partner < 0; ++j) {
+        if (!taken[j] && SameName(base[j], c, s + 1)) partner = j;
       }
-      if (!partner) {
+      if (partner < 0) {
         compare::ListAddEntry(deleted_, c);
         continue;
       }
+      taken[partner] = true;
       if (c.compare(s + 1, 10, "\x83\x74\x83\x48\x83\x8B\x83\x5F\x81\x5B") == 0) continue;  // a folder
-      const std::string& b = *partner;
+      const std::string& b = base[partner];
       const size_t bd = b.find('\\', s + 1);
       bool listed = false;
       if (run_.checks.size && !compare::RelationWords(b.substr(s), c.substr(s), static_cast<std::int64_t>(d - s) + 1)) {
@@ -413,11 +490,15 @@ class NestedSearches {
     }
     for (int j = base_first; j < base_end; ++j) {
       const std::string& b = base[j];
-      bool found = false;
-      for (int i = search_first; i < search_end && !found; ++i) {
-        found = compare::RelationWords(cmp[i], b, static_cast<std::int64_t>(b.find('*')) + 1);
+      int found = -1;
+      for (int i = search_first; i < search_end && found < 0; ++i) {
+        if (!taken_in_search[i] && SameName(cmp[i], b, b.find('*') + 1)) found = i;
       }
-      if (!found) compare::ListAddEntry(added_, b);
+      if (found < 0) {
+        compare::ListAddEntry(added_, b);
+      } else {
+        taken_in_search[found] = true;
+      }
     }
   }
 
@@ -428,9 +509,11 @@ class NestedSearches {
 };
 
 // Random well-formed tables, in order or not, with names repeated, files and
-// folders of one name, and double-byte names.
+// folders of one name, double-byte names, and names that differ only in
+// bytes "A" to "Z" (second bytes of double-byte characters, or letters).
 Lines RandomEntries(std::mt19937& random, bool line_feeds) {
-  static const char* const names[] = {"a", "a1", "b", "z", "zz", "_x", "\x95\x5C", "\x95\x5C" "b", "0"};
+  static const char* const names[] = {"a",        "a1",       "b",        "z",  "zz", "_x", "\x95\x5C", "\x95\x5C" "b",
+                                      "0",        "\x83\x41", "\x83\x61", "aB", "ab"};
   Lines entries(random() % 12);
   for (auto& e : entries) {
     std::string name = names[random() % std::size(names)];

@@ -30,11 +30,25 @@ TEST(EntryLine, FolderLineOfSystem) {
   EXPECT_EQ(line.size(), 18u);
 }
 
-TEST(EntryLine, LowerCasingTouchesEveryByteFromAToZ) {
-  // "ＡＢ" is 82 60 82 61; "ソ" is 83 5C; a second byte 0x41-0x5A changes too:
-  // "ア" is 83 41 and becomes 83 61.
-  std::string name = "\x83\x41Z\x83\x5C_\x82\x60";
-  EXPECT_EQ(model::FormFolderLine(name).substr(0, name.size()), std::string("\x83\x61z\x83\x5C_\x82\x60"));
+TEST(EntryLine, LowerCasingChangesOnlySingleByteLetters) {
+  struct Case {
+    const char* what;
+    std::string name, stored;
+  } cases[] = {
+      {"letters", "WIN.Ini", "win.ini"},
+      // 新規 is 90 56 8B 4B: its second bytes lie in "A"-"Z" and stay.
+      {"second bytes", "\x90\x56\x8B\x4B.TXT", "\x90\x56\x8B\x4B.txt"},
+      // ア is 83 41, ソ is 83 5C, Ａ is 82 60.
+      {"mixed", "\x83\x41Z\x83\x5C_\x82\x60" "A", "\x83\x41z\x83\x5C_\x82\x60" "a"},
+      // A lead byte without a second byte of its own is a byte like others.
+      {"lone lead byte", "\x83", "\x83"},
+      {"lead byte before a tab", "\x83\tA", "\x83\ta"},
+      {"half-width katakana", "\xB1" "A", "\xB1" "a"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(model::FormFolderLine(c.name).substr(0, c.stored.size()), c.stored) << c.what;
+    EXPECT_EQ(model::FormFileLine(c.name, 1, kMarch7th1999).substr(0, c.stored.size()), c.stored) << c.what;
+  }
 }
 
 TEST(EntryLine, LongNamesAreKeptWhole) {
