@@ -20,7 +20,8 @@ run_suite() {
   (cd "$dir" && ctest --output-on-failure -j "$jobs")
 }
 
-run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The normal build also builds the benchmarks (running them is not a test).
+run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUPELUKA_BENCH=ON
 
 # The package's metainfo shows screenshots of windows as the tests drew them.
 cp "$root/build/test/screenshots/Form1.png" "$root/packaging/screenshots/main-window.png"

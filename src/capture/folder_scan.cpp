@@ -8,10 +8,10 @@ namespace capture {
 namespace {
 
 // TAB, CR and LF would split the entry line or the environment file, and
-// "*" marks where the name ends.
+// "*" marks where the name ends; no control byte (DEL included) is shown.
 std::string NameForLine(std::string name) {
   for (char& c : name) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == '*') c = '?';
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == '*') c = '?';
   }
   return name;
 }

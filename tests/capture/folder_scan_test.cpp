@@ -36,6 +36,8 @@ TEST(FolderScan, EntryKindsLinksAndNames) {
   Write(folder / "a\tb", "", kMarch7th1999);
   Write(folder / "c*d", "", kMarch7th1999);
   Write(folder / "e\nf", "", kMarch7th1999);
+  Write(folder / "g\x7Fh", "", kMarch7th1999);
+  Write(folder / "新規.TXT", "", kMarch7th1999);  // 90 56 8B 4B: second bytes stay
   fs::create_directory(folder / "System");
   fs::create_directory(folder / ".backup");
   fs::create_symlink("WIN.INI", folder / "to-file");
@@ -50,7 +52,7 @@ TEST(FolderScan, EntryKindsLinksAndNames) {
   });
 
   EXPECT_EQ(walk.end, WalkEnd::Complete);
-  EXPECT_EQ(ticks, 14) << "one tick per directory entry, . and .. included";
+  EXPECT_EQ(ticks, 16) << "one tick per directory entry, . and .. included";
   EXPECT_EQ(Sorted(walk.lines), Sorted({
                                     "win.ini \t *1234" + kMarch7th,
                                     ".profile \t *10" + kMarch7th,
@@ -59,6 +61,8 @@ TEST(FolderScan, EntryKindsLinksAndNames) {
                                     "a?b \t *0" + kMarch7th,
                                     "c?d \t *0" + kMarch7th,
                                     "e?f \t *0" + kMarch7th,
+                                    "g?h \t *0" + kMarch7th,
+                                    "\x90\x56\x8B\x4B.txt \t *0" + kMarch7th,
                                     "system" + kFolderMark,
                                     "to-file \t *1234" + kMarch7th,
                                     "to-folder" + kFolderMark,

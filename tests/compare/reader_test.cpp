@@ -1,6 +1,13 @@
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +122,71 @@ TEST_F(ReaderTest, OnlyFilesOfTheStartDirectoryAreOpened) {
   EXPECT_EQ(Read("dir.WSE"), ReadOutcome::CannotOpen);
   EXPECT_EQ(Read(""), ReadOutcome::CannotOpen);
   EXPECT_EQ(Read("表示.WSE"_sjis), ReadOutcome::Loaded);
+}
+
+// Each is opened (or refused) in a thread of its own, so that a reader that
+// waits or reads forever fails the test instead of hanging it.
+TEST_F(ReaderTest, OnlyRegularFilesAreRead) {
+  const std::string complete = "h\r\n1\r\n" + kWinIni + "\r\nh\r\n0\r\n";
+  Write("file.WSE", complete);
+  std::filesystem::create_symlink(dir_ / "file.WSE", dir_ / "link.WSE");
+  ASSERT_EQ(mkfifo((dir_ / "pipe.WSE").c_str(), 0600), 0);
+  std::filesystem::create_symlink(dir_ / "pipe.WSE", dir_ / "to-pipe.WSE");
+  std::filesystem::create_symlink("/dev/zero", dir_ / "zero.WSE");
+  std::filesystem::create_symlink("/dev/null", dir_ / "null.WSE");
+  std::filesystem::create_directories(dir_ / "folder.WSE");
+  std::filesystem::create_symlink(dir_ / "folder.WSE", dir_ / "to-folder.WSE");
+  int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = (dir_ / "socket.WSE").string();
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socket_path.c_str());
+  ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listening, 1), 0);
+
+  const std::pair<const char*, ReadOutcome> cases[] = {
+      {"file.WSE", ReadOutcome::Loaded},        {"link.WSE", ReadOutcome::Loaded},
+      {"pipe.WSE", ReadOutcome::CannotOpen},    {"to-pipe.WSE", ReadOutcome::CannotOpen},
+      {"zero.WSE", ReadOutcome::CannotOpen},    {"null.WSE", ReadOutcome::CannotOpen},
+      {"folder.WSE", ReadOutcome::CannotOpen},  {"to-folder.WSE", ReadOutcome::CannotOpen},
+      {"socket.WSE", ReadOutcome::CannotOpen},
+  };
+  for (const auto& [name, expected] : cases) {
+    auto read = std::async(std::launch::async, [this, name = std::string(name)] {
+      EnvironmentTable win, sys;
+      ReadOutcome outcome = compare::ReadEnvironmentFile(dir_.string() + "/", name, win, sys, false);
+      if (outcome != ReadOutcome::Loaded && (win.owned || sys.owned)) ADD_FAILURE() << name << ": entries kept";
+      return outcome;
+    });
+    if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      ADD_FAILURE() << name << ": still reading after 10 s";
+      std::_Exit(1);  // the reader never returns: end here rather than hang
+    }
+    EXPECT_EQ(read.get(), expected) << name;
+  }
+  close(listening);
+}
+
+TEST_F(ReaderTest, ReadsNoFurtherThanTheSizeAtOpen) {
+  // The System entry the file lacks is written while the file is read: the
+  // tick between blocks appends it.
+  std::string entries;
+  for (int i = 0; i < 200000; ++i) entries += kWinIni + "\r\n";
+  Write("growing.WSE", "h\r\n200000\r\n" + entries + "h\r\n1\r\n");
+  std::ofstream more(dir_ / "growing.WSE", std::ios::binary | std::ios::app);
+  int ticks = 0;
+  auto grow = [&] {
+    ++ticks;
+    more << kWinIni << "\r\n" << std::flush;
+  };
+  EXPECT_EQ(compare::ReadEnvironmentFile(dir_.string() + "/", "growing.WSE", win_, sys_, false, grow),
+            ReadOutcome::ReadFailure);
+  EXPECT_EQ(win_.entries.size(), 200000u);
+  EXPECT_EQ(win_.entries[199999], kWinIni + "\n");
+  EXPECT_EQ(sys_.count, 1);
+  EXPECT_TRUE(sys_.entries.empty());
+  EXPECT_EQ(ticks, 3) << "one tick per block of 4 MiB read";
 }
 
 TEST(ParseCount, ReadsAsAtolDoes) {
