@@ -75,6 +75,7 @@ class TextLines {
   static constexpr size_t kBlock = size_t{4} << 20;
 
   const char* Find() const {
+    if (next_ == filled_) return nullptr;
     return static_cast<const char*>(std::memchr(buffer_.data() + next_, '\n', filled_ - next_));
   }
 
@@ -82,7 +83,7 @@ class TextLines {
   bool Fill() {
     if (left_ == 0) return false;
     const size_t kept = filled_ - next_;
-    std::memmove(buffer_.data(), buffer_.data() + next_, kept);
+    if (kept > 0) std::memmove(buffer_.data(), buffer_.data() + next_, kept);
     next_ = 0;
     filled_ = kept;
     const size_t wanted = static_cast<size_t>(std::min<std::uint64_t>(kBlock, left_));
