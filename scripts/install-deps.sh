@@ -10,6 +10,7 @@ packages=(
   fonts-ipafont-gothic
   cups cups-client cups-filters poppler-utils libcups2-dev
   valgrind diffutils findutils
+  clang libclang-rt-14-dev
   dpkg-dev file desktop-file-utils appstream
 )
 

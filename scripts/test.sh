@@ -29,4 +29,16 @@ cp "$root/build/test/screenshots/Form4.png" "$root/packaging/screenshots/result-
 
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DNUPELUKA_SANITIZE=ON
+
+# The environment file reader under libFuzzer for a minute, from the seed
+# corpus: a crash, a leak, a run over 10 s or over 1 GiB fails.
+fuzz_build="$root/build/fuzz"
+CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DBUILD_TESTING=OFF -DNUPELUKA_FUZZ=ON >/dev/null
+cmake --build "$fuzz_build" --target reader_fuzz
+fuzz_work="$(mktemp -d /tmp/nupeluka-fuzz-XXXXXX)"
+"$fuzz_build/fuzz/reader_fuzz" -max_total_time=60 -timeout=10 -rss_limit_mb=1024 -max_len=65536 \
+  -artifact_prefix="$fuzz_work/" -print_final_stats=1 "$fuzz_work" "$root/fuzz/corpus" ||
+  { echo "The reader's fuzz target failed; what it found is in $fuzz_work" >&2; exit 1; }
+rm -rf "$fuzz_work"
 echo "All tests passed."

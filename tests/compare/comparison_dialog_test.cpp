@@ -322,6 +322,64 @@ TEST_F(WholeCycle, LiveAndSavedBaseAgainstTheEarlierCapture) {
   }
 }
 
+TEST_F(WholeCycle, CaseTwinsArePairedInOrder) {
+  // Readme.txt and README.TXT both become readme.txt; the 5-byte one comes first.
+  WriteFile(Win() / "Readme.txt", "12345", kJan1);
+  WriteFile(Win() / "README.TXT", "1234567", kJan1);
+  Capture("twins");
+  const std::string seven = Listed("readme.txt", "7", kJan1Listed, true);
+  const std::string nine = Listed("readme.txt", "9", kJan1Listed, false);
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    Lines deleted, added;
+  };
+  const Step steps[] = {
+      {"unchanged", [] {}, {W, S}, {W, S}},
+      {"one removed", [this] { fs::remove(Win() / "README.TXT"); }, {W, seven, S}, {W, S}},
+      {"one added", [this] { WriteFile(Win() / "README.TXT", "1234567", kJan1);
+                              WriteFile(Win() / "ReadMe.TXT", "123456789", kJan1); },
+       {W, S}, {W, nine, S}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    CompareShown("現在の環境", "twins.WSE", true, true);
+    EXPECT_EQ(Items(Form4->ListBox1), step.deleted);
+    EXPECT_EQ(Items(Form4->ListBox2), step.added);
+    EXPECT_EQ(Items(Form4->ListBox3), (Lines{W, S}));
+  }
+}
+
+TEST_F(WholeCycle, JapaneseNamesAsOnDiskAndOldStyleFiles) {
+  // 新規 is 90 56 8B 4B and アプリ 83 41 83 76 83 8A: second bytes in "A"-"Z".
+  // Older captures lowered them too: 90 76 8B 6B and 83 61 83 76 83 8A.
+  const std::string shinki = "\x90\x56\x8B\x4B", shinki_old = "\x90\x76\x8B\x6B";
+  const std::string apuri = "\x83\x41\x83\x76\x83\x8A", apuri_old = "\x83\x61\x83\x76\x83\x8A";
+  WriteFile(Win() / "新規.TXT", "1", kJan1);
+  WriteFile(Sys() / "アプリ.dll", "12", kJan1);
+  Capture("now");
+  std::string now = ReadFile(dir_.Path() / "now.WSE");
+  EXPECT_NE(now.find("\r\n" + shinki + ".txt \t *1 \t \\01/01/2000 \t 00:00:00\r\n"), std::string::npos);
+  EXPECT_NE(now.find("\r\n" + apuri + ".dll \t *2 \t \\01/01/2000 \t 00:00:00\r\n"), std::string::npos);
+  std::string old_style = now;
+  old_style.replace(old_style.find(shinki), shinki.size(), shinki_old);
+  old_style.replace(old_style.find(apuri), apuri.size(), apuri_old);
+  WriteFile(dir_.Path() / "old.WSE", old_style);
+
+  for (const char* base : {"現在の環境", "now.WSE"}) {
+    SCOPED_TRACE(base);
+    CompareShown(base, "old.WSE", true, true);
+    EXPECT_EQ(Items(Form4->ListBox1), (Lines{W, S}));
+    EXPECT_EQ(Items(Form4->ListBox2), (Lines{W, S}));
+    EXPECT_EQ(Items(Form4->ListBox3), (Lines{W, S}));
+  }
+  WriteFile(Win() / "新規.TXT", "123", kJan1);
+  CompareShown("現在の環境", "old.WSE", true, true);
+  EXPECT_EQ(Items(Form4->ListBox3), (Lines{W, Listed(shinki_old + ".txt", "1", kJan1Listed, true),
+                                          Listed(shinki + ".txt", "3", kJan1Listed, false), S}));
+}
+
 TEST_F(WholeCycle, ReportOfAComparisonOfTwoFiles) {
   ChangeEnvironment();
   Capture("after");
