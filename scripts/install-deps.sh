@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-qpa-plugins libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-ipafont-gothic
+  fonts-ipafont-gothic qt6-translations-l10n libxcb1-dev
   cups cups-client cups-filters poppler-utils libcups2-dev
   valgrind diffutils findutils
   clang libclang-rt-14-dev

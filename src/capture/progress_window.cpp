@@ -57,7 +57,11 @@ void TMyGUI::FormShow(TObject*) {
   Application->EnableFormsExcept(this, false);
 }
 
+// The operation has ended: a click or key made while it was busy, and a
+// cancel it never saw, end with it.
 void TMyGUI::FormHide(TObject*) {
+  Application->DropPendingInput();
+  Form1->bCancel = false;
   Form1->bGuiShow = false;
   Application->EnableFormsExcept(this, true);
 }

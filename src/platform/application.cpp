@@ -1,8 +1,17 @@
 #include "platform/application.h"
 
+#include <QAbstractButton>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
+#include <QTranslator>
 #include <QWidget>
 
 #include <algorithm>
@@ -10,6 +19,7 @@
 #include "platform/forms.h"
 #include "platform/qt_text.h"
 #include "platform/text_codec.h"
+#include "platform/x_window_system.h"
 
 namespace platform {
 
@@ -23,9 +33,38 @@ std::string WithFullStop(std::string text) {
   return text;
 }
 
+// A message box; a Yes/No question has no way out but its two buttons:
+// Escape and the close box do nothing there.
+class Box : public QMessageBox {
+ public:
+  Box(const std::string& text, const std::string& caption, bool question)
+      : QMessageBox(QMessageBox::NoIcon, ToQt(caption), ToQt(text), QMessageBox::NoButton,
+                    QApplication::activeWindow()),
+        question_(question) {}
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    x11::SetDecorations(*this, {.title = true, .window_menu = !question_, .close = !question_});
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (question_ && event->key() == Qt::Key_Escape) return;
+    QMessageBox::keyPressEvent(event);
+  }
+  void closeEvent(QCloseEvent* event) override {
+    if (question_ && event->spontaneous()) {
+      event->ignore();
+      return;
+    }
+    QMessageBox::closeEvent(event);
+  }
+
+ private:
+  bool question_;
+};
+
 int RunBox(const std::string& text, const std::string& caption, int buttons) {
-  QMessageBox box(QMessageBox::NoIcon, ToQt(caption), ToQt(text), QMessageBox::NoButton,
-                  QApplication::activeWindow());
+  Box box(text, caption, buttons == MB_YESNO);
   box.setObjectName(QStringLiteral("MessageBox"));
   auto add = [&box](QMessageBox::StandardButton which, const char* utf8_label) {
     box.addButton(which)->setText(QString::fromUtf8(utf8_label));
@@ -55,33 +94,125 @@ int RunBox(const std::string& text, const std::string& caption, int buttons) {
   }
 }
 
+// The toolkit's standard dialogs speak the program's language whatever the
+// locale.
+void SpeakJapanese(QApplication& app) {
+  const QLocale japanese(QLocale::Japanese, QLocale::Japan);
+  QLocale::setDefault(japanese);
+  auto* translator = new QTranslator(&app);
+  if (translator->load(japanese, QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(translator);
+  }
+}
+
+bool IsUserInput(const QEvent& event) {
+  switch (event.type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+      return true;
+    case QEvent::Close:  // the close box of a caption bar
+      return event.spontaneous();
+    default:
+      return false;
+  }
+}
+
+// Swallows user input while installed, and ends `loop` when the input mark
+// `serial` has come back from the window system.
+class InputDropper : public QObject, public QAbstractNativeEventFilter {
+ public:
+  InputDropper(std::uint32_t serial, QEventLoop& loop) : serial_(serial), loop_(loop) {
+    qApp->installEventFilter(this);
+    qApp->installNativeEventFilter(this);
+  }
+  ~InputDropper() override {
+    qApp->removeNativeEventFilter(this);
+    qApp->removeEventFilter(this);
+  }
+  InputDropper(const InputDropper&) = delete;
+  InputDropper& operator=(const InputDropper&) = delete;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override { return IsUserInput(*event); }
+  bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override {
+    if (x11::IsInputMark(message, serial_)) loop_.quit();
+    return false;
+  }
+
+ private:
+  std::uint32_t serial_;
+  QEventLoop& loop_;
+};
+
+// A press taken off the queue leaves no button held down.
+void ReleaseHeldButtons() {
+  for (QWidget* widget : QApplication::allWidgets()) {
+    if (auto* button = qobject_cast<QAbstractButton*>(widget); button && button->isDown()) button->setDown(false);
+  }
+}
+
+char kProgramName[] = "nupeluka";
+
 }  // namespace
 
-TApplication::TApplication(int& argc, char** argv) : qt_(std::make_unique<QApplication>(argc, argv)) {
+TApplication::TApplication(int argc, char** argv)
+    : qt_argv_{argc > 0 && argv[0] ? argv[0] : kProgramName, nullptr},
+      qt_(std::make_unique<QApplication>(qt_argc_, qt_argv_.data())) {
   Application = this;
   QApplication::setQuitOnLastWindowClosed(false);
   QFont font(QStringLiteral("IPAPGothic"));
   font.setPixelSize(12);
   QApplication::setFont(font);
+  SpeakJapanese(*qt_);
 }
 
 TApplication::~TApplication() {
   if (Application == this) Application = nullptr;
 }
 
-void TApplication::SetTitle(const std::string& title) {
-  title_ = title;
-  QApplication::setApplicationDisplayName(ToQt(title));
-}
+// The title is the caption of the program's message boxes; window captions
+// are shown as they are, with nothing appended.
+void TApplication::SetTitle(const std::string& title) { title_ = title; }
 
 void TApplication::Run(TForm& main_form) {
   main_form.Show();
   QApplication::exec();
 }
 
-void TApplication::Terminate() { QApplication::quit(); }
+// Ends the message loop whatever windows are open; none is asked to close.
+void TApplication::Terminate() { QApplication::exit(0); }
 
 void TApplication::ProcessMessages() { QApplication::processEvents(QEventLoop::AllEvents); }
+
+void TApplication::DropPendingInput() {
+  QEventLoop loop;
+  InputDropper dropper(++input_marks_, loop);
+  TForm* main = MainForm();
+  if (main && x11::SendInputMark(*main->Widget(), input_marks_)) {
+    QTimer::singleShot(2000, &loop, &QEventLoop::quit);  // a server that has gone
+    loop.exec();
+  }
+  // What was queued before the mark, now in the toolkit's own queue.
+  QApplication::processEvents(QEventLoop::AllEvents);
+  QApplication::processEvents(QEventLoop::AllEvents);
+  ReleaseHeldButtons();
+}
 
 void TApplication::Minimize() {
   for (TForm* form : forms_) {

@@ -2,6 +2,8 @@
 // standard report of an error that escapes a handler.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -19,7 +21,9 @@ enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
 class TApplication {
  public:
-  TApplication(int& argc, char** argv);
+  // The program reads no command line: the toolkit sees the program's name
+  // alone.
+  TApplication(int argc, char** argv);
   ~TApplication();
 
   void SetTitle(const std::string& title);
@@ -29,6 +33,10 @@ class TApplication {
   void Run(TForm& main_form);
   void Terminate();
   void ProcessMessages();
+  // Input that reached the program while it was busy and not letting
+  // messages through belongs to the work that has just ended: it is taken
+  // off the queue unseen, so no click or key made then acts afterwards.
+  void DropPendingInput();
   // Minimises every visible window of the program.
   void Minimize();
 
@@ -48,7 +56,10 @@ class TApplication {
   void EnableFormsExcept(const TForm* except, bool enabled);
 
  private:
+  int qt_argc_ = 1;
+  std::array<char*, 2> qt_argv_;
   std::unique_ptr<QApplication> qt_;
+  std::uint32_t input_marks_ = 0;
   std::string title_;
   std::vector<TForm*> forms_;
 };

@@ -28,10 +28,11 @@ void SetBackground(QWidget* widget, TColor color) {
   widget->setAutoFillBackground(true);
 }
 
+// A disabled control keeps the disabled grey.
 void SetForeground(QWidget* widget, TColor color) {
   QPalette palette = widget->palette();
   for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-    palette.setColor(role, ToQtColor(color));
+    for (auto group : {QPalette::Active, QPalette::Inactive}) palette.setColor(group, role, ToQtColor(color));
   }
   widget->setPalette(palette);
 }
@@ -58,18 +59,60 @@ class EditWidget : public QLineEdit {
   TEdit& edit_;
 };
 
+// An editable combo box whose current item is always the one its text
+// shows, or none: the arrow keys and the wheel go on from the text shown.
+class ComboWidget : public QComboBox {
+ public:
+  explicit ComboWidget(QWidget* parent) : QComboBox(parent) {}
+
+  // Makes the current item the one showing the edit text, keeping the text.
+  void FollowText() {
+    const QString text = currentText();
+    if (currentIndex() >= 0 && itemText(currentIndex()) == text) return;
+    setCurrentIndex(findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    if (currentText() != text) setEditText(text);
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    switch (event->key()) {
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+      case Qt::Key_PageUp:
+      case Qt::Key_PageDown:
+        FollowText();
+        break;
+      default:
+        break;
+    }
+    QComboBox::keyPressEvent(event);
+  }
+  void wheelEvent(QWheelEvent* event) override {
+    FollowText();
+    QComboBox::wheelEvent(event);
+  }
+  void showPopup() override {
+    FollowText();
+    QComboBox::showPopup();
+  }
+};
+
 // The items of an editable combo box: changing them leaves the text the box
 // shows as it was.
 class ComboItemsModel : public ItemsModel {
  public:
-  explicit ComboItemsModel(QComboBox* box) : ItemsModel(box), box_(box) {}
+  explicit ComboItemsModel(ComboWidget* box) : ItemsModel(box), box_(box) {}
 
  protected:
   void BeforeChange() override { text_ = box_->currentText(); }
-  void AfterChange() override { box_->setEditText(text_); }
+  void AfterChange() override {
+    box_->setCurrentIndex(-1);
+    box_->setEditText(text_);
+    box_->FollowText();
+  }
 
  private:
-  QComboBox* box_;
+  ComboWidget* box_;
   QString text_;
 };
 
@@ -214,17 +257,28 @@ void TCheckBox::SetGrayed() {
 
 // ---- TComboBox -------------------------------------------------------------
 
-TComboBox::TComboBox(TControl& parent) : TControl(new QComboBox(parent.Widget())) {
-  auto* box = static_cast<QComboBox*>(widget_);
+TComboBox::TComboBox(TControl& parent) : TControl(new ComboWidget(parent.Widget())) {
+  auto* box = static_cast<ComboWidget*>(widget_);
   box->setEditable(true);
   box->setInsertPolicy(QComboBox::NoInsert);
   model_ = new ComboItemsModel(box);
   box->setModel(model_);
 }
 
-void TComboBox::SetText(const std::string& text) { static_cast<QComboBox*>(widget_)->setEditText(ToQt(text)); }
+void TComboBox::SetText(const std::string& text) {
+  auto* box = static_cast<ComboWidget*>(widget_);
+  box->setEditText(ToQt(text));
+  box->FollowText();
+}
 
-std::string TComboBox::Text() const { return FromQt(static_cast<QComboBox*>(widget_)->currentText()); }
+// The exact text of the chosen item, whatever form the box shows it in;
+// else the text typed.
+std::string TComboBox::Text() const {
+  auto* box = static_cast<ComboWidget*>(widget_);
+  const int chosen = box->currentIndex();
+  if (chosen >= 0 && box->itemText(chosen) == box->currentText()) return model_->Items()[chosen];
+  return FromQt(box->currentText());
+}
 
 TStrings& TComboBox::Items() { return model_->Items(); }
 

@@ -1,6 +1,5 @@
 #include "platform/forms.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -12,21 +11,25 @@
 
 #include "platform/application.h"
 #include "platform/qt_text.h"
+#include "platform/x_window_system.h"
 
 namespace platform {
 
 // The toolkit window of a TForm: reports showing and hiding, keeps the
-// close box to what the border icons allow, and gives Enter to the focused
+// caption bar to what the border icons allow, and gives Enter to the focused
 // button or else to the window's default button.
 class FormWindow : public QWidget {
  public:
   explicit FormWindow(TForm& form) : QWidget(nullptr), form_(form) {}
   bool close_box = true;
+  x11::Decorations decorations;
 
  protected:
   void showEvent(QShowEvent* event) override {
     QWidget::showEvent(event);
-    if (!event->spontaneous() && form_.OnShow) Application->Guard([this] { form_.OnShow(&form_); });
+    if (event->spontaneous()) return;
+    if (!testAttribute(Qt::WA_DontShowOnScreen)) x11::SetDecorations(*this, decorations);
+    if (form_.OnShow) Application->Guard([this] { form_.OnShow(&form_); });
   }
 
   void hideEvent(QHideEvent* event) override {
@@ -51,7 +54,7 @@ class FormWindow : public QWidget {
       QWidget::keyPressEvent(event);
       return;
     }
-    if (auto* focused = qobject_cast<QAbstractButton*>(focusWidget())) {
+    if (auto* focused = qobject_cast<QPushButton*>(focusWidget())) {
       focused->click();
       return;
     }
@@ -112,11 +115,21 @@ void TForm::SetBorder(TBorderStyle style, TBorderIcons icons) {
   flags |= window_->windowFlags() & Qt::WindowStaysOnTopHint;
   window_->setWindowFlags(flags);
   window_->close_box = style != TBorderStyle::None && icons.SystemMenu;
+  // The toolkit adds a window menu to any button; the caption bar gets
+  // exactly the icons of the border-icon set.
+  if (style != TBorderStyle::None) {
+    window_->decorations = {.title = true,
+                            .window_menu = icons.SystemMenu,
+                            .minimize = icons.Minimize,
+                            .maximize = icons.Maximize,
+                            .close = icons.SystemMenu};
+  }
 }
 
 void TForm::SetStayOnTop(bool on_top) { window_->setWindowFlag(Qt::WindowStaysOnTopHint, on_top); }
 
 void TForm::Show() {
+  window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
   if (window_->isVisible()) {
     window_->raise();
     window_->activateWindow();

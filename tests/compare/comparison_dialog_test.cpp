@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -150,6 +151,44 @@ TEST_F(ComparisonDialog, OffersSavedEnvironmentsAndKeepsTheShownTexts) {
   EXPECT_EQ(Form3->Env1->Text(), "b.wse");
   EXPECT_EQ(Form3->Env2->Text(), "typed");
   EXPECT_EQ(Form3->Env1->Items().Count(), 3);
+}
+
+// The boxes go on from the text they show, and hand back the chosen item
+// exactly, whatever form it is shown in.
+TEST_F(ComparisonDialog, ComboBoxesFollowTheShownTextAndHandBackTheExactItem) {
+  WriteFile(dir_.Path() / "a\tb.WSE", "");
+  Click("Form1", "RelationEnvButton");
+  auto* env2 = Find<QComboBox>("Form3", "Env2");
+  ASSERT_EQ(Form3->Env2->Items().Count(), 1);
+  EXPECT_EQ(env2->currentText(), "") << "no item chosen behind an empty text";
+  env2->setFocus();
+  testing_support::PressKey(env2, Qt::Key_Down);
+  EXPECT_EQ(Form3->Env2->Text(), "a\tb.WSE") << "the only saved file, reached with Down, tab and all";
+
+  Form3->Hide();
+  WriteFile(dir_.Path() / "c.WSE", "");
+  Click("Form1", "RelationEnvButton");  // the lists rebuilt
+  Form3->Env2->SetText("");
+  testing_support::PressKey(env2, Qt::Key_Down);
+  EXPECT_EQ(Form3->Env2->Text(), Form3->Env2->Items()[0]) << "Down from an empty text gives the first file";
+  env2->setEditText(QStringLiteral("typed"));
+  EXPECT_EQ(Form3->Env2->Text(), "typed");
+}
+
+// Enter presses the focused button, else the default button; a focused
+// check box stays as it is. The disabled checked box is drawn grey.
+TEST_F(ComparisonDialog, EnterLeavesAFocusedCheckBoxAndTheDisabledBoxIsGrey) {
+  WriteFile(dir_.Path() / "a.WSE", "");
+  Click("Form1", "RelationEnvButton");
+  auto* size = Find<QCheckBox>("Form3", "SizeCheck");
+  const bool before = size->isChecked();
+  size->setFocus();
+  testing_support::PressKey(size, Qt::Key_Return);
+  EXPECT_EQ(size->isChecked(), before);
+  auto* names = Find<QCheckBox>("Form3", "CheckBox1");
+  EXPECT_EQ(names->palette().color(QPalette::Disabled, QPalette::WindowText),
+            QApplication::palette(names).color(QPalette::Disabled, QPalette::WindowText));
+  EXPECT_NE(names->palette().color(QPalette::Disabled, QPalette::WindowText), QColor(Qt::black));
 }
 
 TEST_F(ComparisonDialog, RefusedChoicesAndUnreadableFilesStopWithTheirMessage) {

@@ -143,7 +143,7 @@ TEST_F(ResultWindowTest, SaveButtonWritesTheReportAndTheQuestionIsNotAskedAgain)
   EXPECT_TRUE(Form4->bSaved);
   EXPECT_TRUE(Form4->Visible());
   EXPECT_EQ(Form1->HamuCount, 3) << "one tick per section";
-  EXPECT_TRUE(Form1->bCancel);
+  EXPECT_FALSE(Form1->bCancel) << "a cancel the report never saw ended with it";
   EXPECT_EQ(MyGUI->Label1->Caption(), Sjis("環境ﾌｧｲﾙ群保存中"));
   EXPECT_FALSE(MyGUI->Visible());
   EXPECT_FALSE(Form1->bGuiShow);
