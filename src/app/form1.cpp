@@ -1,10 +1,13 @@
 #include "app/form1.h"
 
+#include <optional>
+
 #include "compare/comparison_dialog.h"
 #include "forms/texts.h"
 #include "forms/windows.h"
 #include "manage/delete_dialog.h"
 #include "platform/application.h"
+#include "platform/error.h"
 #include "platform/file_system.h"
 
 using namespace platform;
@@ -47,8 +50,12 @@ TForm1::TForm1() : TForm("Form1") {
   FormCreate(this);
 }
 
+// Without its start directory the program cannot keep its files anywhere:
+// it refuses to start rather than write them elsewhere.
 void TForm1::FormCreate(TObject*) {
-  EnvDir = model::MakeEnvDir(GetCurrentDirectory());
+  const std::optional<std::string> directory = GetCurrentDirectory();
+  if (!directory) throw Error(texts::kNoStartDirectory);
+  EnvDir = model::MakeEnvDir(*directory);
   bWinAlloc = bSysAlloc = false;
   bGuiShow = bResultShow = bDeleteShow = bCancel = false;
   HamuIndex = HamuCount = 0;

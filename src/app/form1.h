@@ -23,7 +23,7 @@ class TForm1 : public platform::TForm {
   // Base environment.
   model::EnvironmentTable WinFiles;
   model::EnvironmentTable SysFiles;
-  std::string EnvDir;  // start directory with a trailing "/"
+  std::string EnvDir;  // start directory with a trailing "/", as the disk spells it
   std::int32_t& WinCount = WinFiles.count;
   std::int32_t& SysCount = SysFiles.count;
 

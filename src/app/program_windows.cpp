@@ -1,5 +1,7 @@
 #include "app/program_windows.h"
 
+#include <exception>
+
 #include "forms/windows.h"
 
 namespace {
@@ -37,4 +39,15 @@ ProgramWindows::~ProgramWindows() {
   Destroy(mygui_, MyGUI);
   Destroy(form2_, Form2);
   Destroy(form1_, Form1);
+}
+
+int RunProgram(platform::TApplication& application) {
+  try {
+    ProgramWindows windows;
+    application.Run(windows.Main());
+  } catch (const std::exception& error) {
+    application.ShowException(error);
+    return 1;
+  }
+  return 0;
 }

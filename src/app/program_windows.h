@@ -11,6 +11,7 @@
 #include "results/result_window.h"
 #include "manage/delete_dialog.h"
 #include "manage/list_dialog.h"
+#include "platform/application.h"
 
 class ProgramWindows {
  public:
@@ -30,3 +31,7 @@ class ProgramWindows {
   std::unique_ptr<TForm5> form5_;
   std::unique_ptr<TForm6> form6_;
 };
+
+// Creates the windows and runs the program until its main window closes.
+// A failure that ends it is shown and gives a non-zero status.
+int RunProgram(platform::TApplication& application);

@@ -1,5 +1,6 @@
 #include "capture/environment_file.h"
 
+#include "platform/file_system.h"
 #include "platform/text_codec.h"
 
 namespace capture {
@@ -36,7 +37,7 @@ bool IsAcceptableName(std::string_view name) {
 }
 
 std::string EnvironmentFilePath(const std::string& env_dir, std::string_view typed) {
-  return env_dir + std::string(EnvironmentName(typed)) + ".WSE";
+  return env_dir + platform::DiskName(EnvironmentName(typed)) + ".WSE";
 }
 
 std::string EnvironmentFileBytes(const model::EnvironmentTable& windows, const model::EnvironmentTable& system) {

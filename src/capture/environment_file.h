@@ -18,7 +18,8 @@ std::string_view EnvironmentName(std::string_view typed);
 // control character, outside double-byte characters (CP932).
 bool IsAcceptableName(std::string_view name);
 
-// `env_dir` + the name part of the typed text + ".WSE".
+// `env_dir` + the name part of the typed text + ".WSE", as the disk spells
+// it (`env_dir` is spelled so already).
 std::string EnvironmentFilePath(const std::string& env_dir, std::string_view typed);
 
 // The whole file for the entries the two tables hold.

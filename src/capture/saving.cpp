@@ -9,6 +9,7 @@
 #include "platform/atomic_file.h"
 #include "platform/error.h"
 #include "platform/file_stream.h"
+#include "platform/text_codec.h"
 
 using namespace platform;
 
@@ -39,8 +40,8 @@ void TForm1::SaveEnvButtonClick(TObject*) {
   if (Form2->ShowModal() != mrOk) return;
   std::string typed = Form2->Edit1->Text();
   std::string path = capture::EnvironmentFilePath(EnvDir, typed);
-  if (!capture::IsAcceptableName(capture::EnvironmentName(typed))) throw Error(CannotCreateMessage(path));
-  AtomicFile file(path);
+  if (!capture::IsAcceptableName(capture::EnvironmentName(typed))) throw Error(CannotCreateMessage(Cp932FromUtf8(path)));
+  AtomicFile file(NativePath{path});
 
   CaptureEnding ending(*this);
   MyGUI->Show();

@@ -114,21 +114,48 @@ TForm3::TForm3() : TForm("Form3") {
   OnShow = [this](TObject* s) { FormShow(s); };
 }
 
-// Offers the saved environments in both boxes; the texts the boxes show stay.
+// Offers the saved environments in both boxes; the texts the boxes show
+// stay, and so does a file chosen from them that is still there.
 void TForm3::FormShow(TObject*) {
   manage::EnvironmentSearch search = manage::SearchEnvironmentFiles(Form1->EnvDir, false);
   if (!search.found) {
     ShowMessage(texts::kNothingSaved);
     return;
   }
+  auto chosen = [this](const TComboBox& box, int first_file) {
+    const manage::EnvironmentFile* file = ChosenFile(box, first_file);
+    return file ? std::optional(*file) : std::nullopt;
+  };
+  const std::optional<manage::EnvironmentFile> chosen1 = chosen(*Env1, 1), chosen2 = chosen(*Env2, 0);
+  files_ = std::move(search.files);
   Env1->Items().Clear();
   Env2->Items().Clear();
   Env1->Items().Add(texts::kLiveEnvironment);
-  for (const std::string& name : search.names) {
-    Env1->Items().Add(name);
-    Env2->Items().Add(name);
+  for (const manage::EnvironmentFile& file : files_) {
+    Env1->Items().Add(file.name);
+    Env2->Items().Add(file.name);
   }
+  ChooseAgain(*Env1, 1, chosen1);
+  ChooseAgain(*Env2, 0, chosen2);
   bCmpWinAlloc = bCmpSysAlloc = false;
+}
+
+const manage::EnvironmentFile* TForm3::ChosenFile(const TComboBox& box, int first_file) const {
+  const int index = box.ItemIndex() - first_file;
+  if (index < 0 || static_cast<size_t>(index) >= files_.size()) return nullptr;
+  return &files_[static_cast<size_t>(index)];
+}
+
+void TForm3::ChooseAgain(TComboBox& box, int first_file, const std::optional<manage::EnvironmentFile>& chosen) {
+  if (!chosen) return;
+  for (size_t i = 0; i < files_.size(); ++i) {
+    if (files_[i] == *chosen) box.SetItemIndex(first_file + static_cast<int>(i));
+  }
+}
+
+std::optional<std::string> TForm3::DiskNameIn(const TComboBox& box, int first_file) const {
+  if (const manage::EnvironmentFile* file = ChosenFile(box, first_file)) return file->disk_name;
+  return manage::ResolveTypedName(Form1->EnvDir, box.Text());
 }
 
 void TForm3::EnvEndClick(TObject*) {
@@ -141,11 +168,20 @@ void TForm3::EnvStgartClick(TObject*) {
     ShowMessage(texts::kNoComparisonEnv);
     return;
   }
-  if (Env1->Text() == Env2->Text()) {
+  if (SameEnvironments()) {
     ShowMessage(texts::kSameEnvironments);
     return;
   }
   if (LoadAndCompare()) Form4->Show();
+}
+
+// The same text in both boxes, unless they are two files of one look chosen
+// from the lists.
+bool TForm3::SameEnvironments() const {
+  if (Env1->Text() != Env2->Text()) return false;
+  const manage::EnvironmentFile* base = ChosenFile(*Env1, 1);
+  const manage::EnvironmentFile* comparison = ChosenFile(*Env2, 0);
+  return !(base && comparison && base->disk_name != comparison->disk_name);
 }
 
 // Loads both environments under the progress window and compares them;
@@ -186,23 +222,26 @@ void TForm3::bMemFree() {
 }
 
 bool TForm3::ReadFromFile1() {
-  return ReadEnvironment(Env1->Text(), Form1->WinFiles, Form1->SysFiles, texts::kBaseCannotOpen,
+  return ReadEnvironment(DiskNameIn(*Env1, 1), Form1->WinFiles, Form1->SysFiles, texts::kBaseCannotOpen,
                          texts::kBaseReadError);
 }
 
 bool TForm3::ReadFromFile2() {
-  return ReadEnvironment(Env2->Text(), CmpWinFiles, CmpSysFiles, texts::kComparisonCannotOpen,
+  return ReadEnvironment(DiskNameIn(*Env2, 0), CmpWinFiles, CmpSysFiles, texts::kComparisonCannotOpen,
                          texts::kComparisonReadError);
 }
 
-bool TForm3::ReadEnvironment(const std::string& name, model::EnvironmentTable& windows,
+bool TForm3::ReadEnvironment(const std::optional<std::string>& disk_name, model::EnvironmentTable& windows,
                              model::EnvironmentTable& system, const std::string& cannot_open,
                              const std::string& read_error) {
   // The reader ticks between its blocks; a cancel pressed meanwhile is seen
   // at the next test after it, as if pressed at that test.
   ProgressWindowHooks progress;
   auto tick = [&progress] { progress.ForcedTick(); };
-  switch (compare::ReadEnvironmentFile(Form1->EnvDir, name, windows, system, Form1->bCancel, tick)) {
+  const compare::ReadOutcome outcome =
+      disk_name ? compare::ReadEnvironmentFile(Form1->EnvDir, *disk_name, windows, system, Form1->bCancel, tick)
+                : compare::ReadOutcome::CannotOpen;
+  switch (outcome) {
     case compare::ReadOutcome::Loaded:
       return false;
     case compare::ReadOutcome::CannotOpen:

@@ -5,9 +5,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "compare/comparison.h"
+#include "manage/environment_files.h"
 #include "model/environment_table.h"
 #include "platform/forms.h"
 
@@ -37,6 +40,7 @@ class TForm3 : public platform::TForm {
 
  private:
   compare::BucketIndex index_;
+  std::vector<manage::EnvironmentFile> files_;  // listed in both boxes, Env1 after its first item
 
  public:
   // Bucket index: rows base Windows, base System, comparison Windows,
@@ -63,8 +67,16 @@ class TForm3 : public platform::TForm {
 
  private:
   bool LoadAndCompare();
-  bool ReadEnvironment(const std::string& name, model::EnvironmentTable& windows, model::EnvironmentTable& system,
-                       const std::string& cannot_open, const std::string& read_error);
+  bool SameEnvironments() const;
+  // The listed file chosen in a box whose files start at item `first_file`.
+  const manage::EnvironmentFile* ChosenFile(const platform::TComboBox& box, int first_file) const;
+  void ChooseAgain(platform::TComboBox& box, int first_file, const std::optional<manage::EnvironmentFile>& chosen);
+  // The name on disk of the environment a box names: the file chosen from
+  // its list, else the file its text stands for.
+  std::optional<std::string> DiskNameIn(const platform::TComboBox& box, int first_file) const;
+  bool ReadEnvironment(const std::optional<std::string>& disk_name, model::EnvironmentTable& windows,
+                       model::EnvironmentTable& system, const std::string& cannot_open,
+                       const std::string& read_error);
   void ShowDifferencesLook();
   // Runs a step of the comparison on the four tables, into the result window's lists.
   void WithComparison(const std::function<void(compare::Comparison&)>& step);

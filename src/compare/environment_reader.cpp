@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system.h"
-
 namespace compare {
 namespace {
 
@@ -110,6 +108,13 @@ class TextLines {
   size_t filled_ = 0;
 };
 
+// The file `name` of the start directory `env_dir`, both spelled as on disk;
+// "" for a name that would lead out of it.
+std::string PathInStartDirectory(std::string_view env_dir, std::string_view name) {
+  if (name.find('/') != std::string_view::npos) return {};
+  return std::string(env_dir) + std::string(name);
+}
+
 bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // A header line and a count line, then count entry lines (none while a
@@ -156,9 +161,7 @@ std::int32_t ParseCount(std::string_view line) {
 
 ReadOutcome ReadEnvironmentFile(std::string_view env_dir, std::string_view name, model::EnvironmentTable& windows,
                                 model::EnvironmentTable& system, bool cancel_pending, const ReadTick& tick) {
-  // Only a file of the start directory itself is read.
-  if (name.find('/') != std::string_view::npos) return ReadOutcome::CannotOpen;
-  std::string disk = platform::DiskPath(std::string(env_dir) + std::string(name));
+  std::string disk = PathInStartDirectory(env_dir, name);
   if (disk.empty()) return ReadOutcome::CannotOpen;
   return ReadEnvironmentContent(disk, windows, system, cancel_pending, tick);
 }

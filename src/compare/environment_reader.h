@@ -20,7 +20,8 @@ enum class ReadOutcome {
 // Called between blocks of a long read: shows progress, lets messages through.
 using ReadTick = std::function<void()>;
 
-// Reads the file `name` in `env_dir` into the Windows-folder and System-folder
+// Reads the file `name` in `env_dir` (both spelled exactly as on disk; a name
+// holding "/" is never opened) into the Windows-folder and System-folder
 // tables (see ReadEnvironmentContent).
 ReadOutcome ReadEnvironmentFile(std::string_view env_dir, std::string_view name, model::EnvironmentTable& windows,
                                 model::EnvironmentTable& system, bool cancel_pending, const ReadTick& tick = {});

@@ -18,6 +18,8 @@ inline const std::string kRelationEnvButton = "環境の比較"_sjis;
 inline const std::string kEndButton = "終　　　了"_sjis;
 inline const std::string kMinimizeButton = "-"_sjis;
 inline const std::string kDeleteEnvButton = "登録環境の削除"_sjis;
+// Shown when the directory the program was started from cannot be had.
+inline const std::string kNoStartDirectory = "起動したディレクトリが見つからないか読めません。終了します"_sjis;
 
 // Progress window
 inline const std::string kProgressInitial = "環境ファイル群調査中です"_sjis;

@@ -47,20 +47,21 @@ void TForm5::FormShow(TObject*) {
   lines.Clear();
   lines.Add(texts::kDeleteGuideLine);
   manage::EnvironmentSearch search = manage::SearchEnvironmentFiles(Form1->EnvDir, false);
+  files_ = std::move(search.files);
   if (!search.found) {
     ShowMessage(texts::kNothingSaved);
     return;
   }
-  for (std::string& name : search.names) lines.Add(std::move(name));
+  for (const manage::EnvironmentFile& file : files_) lines.Add(file.name);
 }
 
 void TForm5::FormHide(TObject*) { Form1->bDeleteShow = false; }
 
 void TForm5::Button1Click(TObject*) {
   if (Application->MessageBox(texts::kDeleteConfirm, texts::kDeleteConfirmCaption, MB_OKCANCEL) != IDOK) return;
-  for (const std::string& name : SelectedNames()) {
-    if (!manage::DeleteEnvironmentFile(Form1->EnvDir, name)) {
-      Application->MessageBox(texts::kDeleteFailed, manage::EnvironmentFilePath(Form1->EnvDir, name), MB_OK);
+  for (const manage::EnvironmentFile& file : SelectedFiles()) {
+    if (!manage::DeleteEnvironmentFile(Form1->EnvDir, file.disk_name)) {
+      Application->MessageBox(texts::kDeleteFailed, manage::ShownPath(Form1->EnvDir, file.disk_name), MB_OK);
     }
   }
   FormShow(this);
@@ -68,13 +69,13 @@ void TForm5::Button1Click(TObject*) {
 
 void TForm5::Button2Click(TObject*) { Hide(); }
 
-// The selected file names, taken before any box can interrupt the deletion;
-// the guide line at index 0 is never one of them.
-std::vector<std::string> TForm5::SelectedNames() const {
-  std::vector<std::string> names;
-  const TStrings& lines = DeleteList->Items();
-  for (int i = 1; i < lines.Count(); ++i) {
-    if (DeleteList->Selected(i)) names.push_back(lines[i]);
+// The files of the selected lines, taken before any box can interrupt the
+// deletion; the guide line at index 0 is never one of them.
+std::vector<manage::EnvironmentFile> TForm5::SelectedFiles() const {
+  std::vector<manage::EnvironmentFile> selected;
+  const int lines = DeleteList->Items().Count();
+  for (int i = 1; i < lines && static_cast<size_t>(i) <= files_.size(); ++i) {
+    if (DeleteList->Selected(i)) selected.push_back(files_[static_cast<size_t>(i - 1)]);
   }
-  return names;
+  return selected;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "manage/environment_files.h"
 #include "platform/forms.h"
 
 class TForm5 : public platform::TForm {
@@ -12,7 +13,7 @@ class TForm5 : public platform::TForm {
   TForm5();
 
   platform::TPanel* Panel1;
-  platform::TListBox* DeleteList;  // the guide line, then the file names
+  platform::TListBox* DeleteList;  // the guide line, then the files' names
   platform::TPanel* Panel2;
   platform::TButton* Button1;  // delete
   platform::TButton* Button2;  // leave
@@ -23,5 +24,7 @@ class TForm5 : public platform::TForm {
   void Button2Click(platform::TObject* Sender);
 
  private:
-  std::vector<std::string> SelectedNames() const;
+  std::vector<manage::EnvironmentFile> SelectedFiles() const;
+
+  std::vector<manage::EnvironmentFile> files_;  // the files listed, from line 1 on
 };

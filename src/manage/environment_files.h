@@ -1,16 +1,27 @@
-// The environment files kept in the start directory: finding them and
-// deleting one of them.
+// The environment files kept in the start directory: finding them, telling
+// which one a name stands for, and deleting one of them. The start directory
+// and every name on disk are spelled as the disk spells them; the CP932 form
+// of a name is what the lists show.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace manage {
 
+// One entry found: the name the lists show beside the name on disk.
+struct EnvironmentFile {
+  std::string name;       // CP932 form
+  std::string disk_name;  // exactly as on disk
+  bool operator==(const EnvironmentFile&) const = default;
+};
+
 // What a search of the start directory for environment files returned.
 struct EnvironmentSearch {
-  bool found = false;              // the search matched at least one entry
-  std::vector<std::string> names;  // CP932 names, in the order found
+  bool found = false;                  // the search matched at least one entry
+  std::vector<EnvironmentFile> files;  // in the order found
 };
 
 // Searches `env_dir` (ending with its separator) for "*.WSE", whatever the
@@ -18,11 +29,20 @@ struct EnvironmentSearch {
 // `with_directories` is set, but count as found either way.
 EnvironmentSearch SearchEnvironmentFiles(const std::string& env_dir, bool with_directories);
 
-// The full path of a name found in `env_dir`.
-std::string EnvironmentFilePath(const std::string& env_dir, const std::string& name);
+// The name on disk that a typed CP932 name stands for: the file of exactly
+// that name, else the one environment file whose CP932 form is the name,
+// else the one whose name matches it but for the case of ASCII letters.
+// Nothing when no file, or more than one, answers at the step that decides.
+std::optional<std::string> ResolveTypedName(const std::string& env_dir, std::string_view typed);
 
-// Deletes the file `name` of `env_dir`; false when it cannot be deleted.
-// Only a plain name of that directory is ever deleted.
-bool DeleteEnvironmentFile(const std::string& env_dir, const std::string& name);
+// The full path of a name on disk in `env_dir`.
+std::string EnvironmentFilePath(const std::string& env_dir, const std::string& disk_name);
+
+// The full path as the messages show it (CP932).
+std::string ShownPath(const std::string& env_dir, const std::string& disk_name);
+
+// Deletes the file `disk_name` of `env_dir`; false when it cannot be
+// deleted. Only a plain name of that directory is ever deleted.
+bool DeleteEnvironmentFile(const std::string& env_dir, const std::string& disk_name);
 
 }  // namespace manage

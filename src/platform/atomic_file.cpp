@@ -10,6 +10,7 @@
 #include "platform/error.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
+#include "platform/text_codec.h"
 
 namespace platform {
 namespace {
@@ -50,7 +51,11 @@ void SyncFolderOf(const std::string& path) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(std::string_view path) : path_(DiskPath(path)) {
+AtomicFile::AtomicFile(std::string_view path) : AtomicFile(NativePath{DiskPath(path)}, std::string(path)) {}
+
+AtomicFile::AtomicFile(const NativePath& path) : AtomicFile(path, Cp932FromUtf8(path.bytes)) {}
+
+AtomicFile::AtomicFile(const NativePath& path, const std::string& shown_path) : path_(path.bytes) {
   if (!path_.empty() && !StandsInTheWay(path_)) {
     for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
       temporary_ = TemporaryName(path_);
@@ -58,7 +63,7 @@ AtomicFile::AtomicFile(std::string_view path) : path_(DiskPath(path)) {
       if (fd_ < 0 && errno != EEXIST) break;
     }
   }
-  if (fd_ < 0) throw Error(CannotCreateMessage(path));
+  if (fd_ < 0) throw Error(CannotCreateMessage(shown_path));
 }
 
 AtomicFile::~AtomicFile() { Abandon(); }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
+
 namespace platform {
 
 class AtomicFile {
@@ -14,6 +16,8 @@ class AtomicFile {
   // "ﾌｧｲﾙ %s を作成できません" when it cannot be created there, or when a
   // folder or a write-protected file of that name stands in the way.
   explicit AtomicFile(std::string_view path);
+  // The same for a path as the disk spells it.
+  explicit AtomicFile(const NativePath& path);
   // Abandons the file unless it was committed.
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
@@ -26,6 +30,7 @@ class AtomicFile {
   bool Commit();
 
  private:
+  AtomicFile(const NativePath& path, const std::string& shown_path);
   void Abandon();
 
   std::string path_;       // on disk

@@ -274,13 +274,20 @@ void TComboBox::SetText(const std::string& text) {
 // The exact text of the chosen item, whatever form the box shows it in;
 // else the text typed.
 std::string TComboBox::Text() const {
-  auto* box = static_cast<ComboWidget*>(widget_);
-  const int chosen = box->currentIndex();
-  if (chosen >= 0 && box->itemText(chosen) == box->currentText()) return model_->Items()[chosen];
-  return FromQt(box->currentText());
+  const int chosen = ItemIndex();
+  if (chosen >= 0) return model_->Items()[chosen];
+  return FromQt(static_cast<ComboWidget*>(widget_)->currentText());
 }
 
 TStrings& TComboBox::Items() { return model_->Items(); }
+
+int TComboBox::ItemIndex() const {
+  auto* box = static_cast<ComboWidget*>(widget_);
+  const int index = box->currentIndex();
+  return index >= 0 && box->itemText(index) == box->currentText() ? index : -1;
+}
+
+void TComboBox::SetItemIndex(int index) { static_cast<ComboWidget*>(widget_)->setCurrentIndex(index); }
 
 // ---- TListBox --------------------------------------------------------------
 

@@ -152,6 +152,10 @@ class TComboBox : public TControl {
   std::string Text() const;
   // Emptying the items keeps the text the box shows.
   TStrings& Items();
+  // The current item, as long as the box shows its text; else -1. Of items
+  // that look alike, the one chosen.
+  int ItemIndex() const;
+  void SetItemIndex(int index);
 
  private:
   ItemsModel* model_;  // owned by the widget

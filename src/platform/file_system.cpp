@@ -48,6 +48,13 @@ std::string CLibraryDirectory() {
   return "/usr/lib";
 }
 
+bool IsReadableDirectory(const std::string& path) {
+  DIR* dir = opendir(path.c_str());
+  if (dir == nullptr) return false;
+  closedir(dir);
+  return true;
+}
+
 char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
 
 void FillFromStat(const struct stat& st, FindData& entry) {
@@ -58,24 +65,25 @@ void FillFromStat(const struct stat& st, FindData& entry) {
 
 }  // namespace
 
-std::string GetCurrentDirectory() {
+std::optional<std::string> GetCurrentDirectory() {
   std::string buffer(256, '\0');
   while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) return "/";
+    if (errno != ERANGE) return std::nullopt;
     buffer.resize(buffer.size() * 2);
   }
   buffer.resize(buffer.find('\0'));
-  return Cp932FromUtf8(buffer);
+  if (buffer.empty() || buffer[0] != '/' || !IsReadableDirectory(buffer)) return std::nullopt;
+  return buffer;
 }
 
 std::string GetWindowsDirectory() {
   std::string windows = WinePrefixWindows();
-  return Cp932FromUtf8(windows.empty() ? "/etc" : windows);
+  return windows.empty() ? "/etc" : windows;
 }
 
 std::string GetSystemDirectory() {
   std::string windows = WinePrefixWindows();
-  return Cp932FromUtf8(windows.empty() ? CLibraryDirectory() : windows + "/system32");
+  return windows.empty() ? CLibraryDirectory() : windows + "/system32";
 }
 
 LocalTime ToLocalTime(std::int64_t unix_seconds) {
@@ -110,8 +118,7 @@ bool MatchesWildcard(std::string_view name, std::string_view pattern) {
 bool DirectoryListing::Open(std::string_view directory, std::string_view pattern) {
   names_.clear();
   next_ = 0;
-  directory_ = DiskPath(directory);
-  if (directory_.empty()) return false;
+  directory_ = directory;
   DIR* dir = opendir(directory_.c_str());
   if (dir == nullptr) return false;
   while (const dirent* d = readdir(dir)) {
@@ -131,6 +138,7 @@ bool DirectoryListing::Next(FindData& entry) {
     struct stat st {};
     entry = FindData{};
     entry.name = Cp932FromUtf8(name.disk);
+    entry.disk_name = name.disk;
     if (stat(path.c_str(), &st) == 0 || lstat(path.c_str(), &st) == 0) {
       FillFromStat(st, entry);
       return true;
@@ -142,6 +150,10 @@ bool DirectoryListing::Next(FindData& entry) {
   return false;
 }
 
+std::string DiskName(std::string_view cp932) {
+  return Utf8FromCp932(cp932).value_or(std::string(cp932));
+}
+
 std::string DiskPath(std::string_view path) {
   auto utf8 = Utf8FromCp932(path);
   if (!utf8 || utf8->find('?') != std::string::npos) return {};
@@ -149,7 +161,7 @@ std::string DiskPath(std::string_view path) {
 }
 
 bool DeleteFile(std::string_view path) {
-  std::string disk = DiskPath(path);
+  const std::string disk(path);
   struct stat st {};
   if (disk.empty() || lstat(disk.c_str(), &st) != 0) return false;
   if (S_ISDIR(st.st_mode) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;

@@ -1,21 +1,25 @@
 // Operating-system services the program needs, in the shape its callers
-// expect: CP932 paths, the platform's wildcard rules, local calendar times.
+// expect: paths as the disk spells them, names beside their CP932 forms, the
+// platform's wildcard rules, local calendar times.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace platform {
 
-// The process's current directory.
-std::string GetCurrentDirectory();
+// The process's current directory as the disk spells it, or nothing when it
+// cannot be had: removed, or not readable.
+std::optional<std::string> GetCurrentDirectory();
 
-// The Windows folder and the System folder: those of the Wine prefix
-// ($WINEPREFIX, default ~/.wine) when it has a drive_c/windows folder;
-// otherwise /etc and the folder that holds the C library.
+// The Windows folder and the System folder, as the disk spells them: those of
+// the Wine prefix ($WINEPREFIX, default ~/.wine) when it has a
+// drive_c/windows folder; otherwise /etc and the folder that holds the C
+// library.
 std::string GetWindowsDirectory();
 std::string GetSystemDirectory();
 
@@ -36,21 +40,23 @@ struct FindData {
   bool directory = false;
   std::uint64_t size = 0;
   std::int64_t last_write = 0;  // seconds since 1970-01-01 UTC
-  std::string name;             // CP932
+  std::string name;             // CP932, "?" for a character without a form
+  std::string disk_name;        // exactly as on disk
 };
 
 // Whether a CP932 name matches a wildcard pattern: '*' any run, '?' any one
 // byte, letters compared without regard to case. "*.*" matches every name.
 bool MatchesWildcard(std::string_view name, std::string_view pattern);
 
-// A wildcard search of one directory, one entry at a time. The names are
+// A wildcard search of one directory, one entry at a time. Names are matched
+// by their CP932 forms. The names are
 // taken when the search starts; each entry is examined when it is reached.
 // Symbolic links describe what they point to; a dangling link is a file of
 // its own size and time. An entry gone by the time it is reached is skipped;
 // one that cannot be examined is reported with size 0 and time 0.
 class DirectoryListing {
  public:
-  // Starts a search of `directory` (CP932) for names matching `pattern`.
+  // Starts a search of `directory` (as on disk) for names matching `pattern`.
   // False when the directory cannot be read or nothing matches.
   bool Open(std::string_view directory, std::string_view pattern);
   // The next entry, or false when there is none.
@@ -66,12 +72,22 @@ class DirectoryListing {
   size_t next_ = 0;
 };
 
-// Deletes a file (CP932 path). Refuses, as the original platform does, a
-// file without write permission and a name that does not lead back to a
-// file on disk.
+// A path exactly as the disk spells it, told apart by its type from the
+// CP932 paths that other calls take.
+struct NativePath {
+  std::string bytes;
+};
+
+// Deletes a file (path as on disk). Refuses, as the original platform does,
+// a folder and a file without write permission.
 bool DeleteFile(std::string_view path);
 
-// A CP932 path as the disk names it, or "" when it has no UTF-8 form.
+// A name or path typed in CP932 as the disk spells it; bytes that are not
+// CP932 stay as they are.
+std::string DiskName(std::string_view cp932);
+
+// A CP932 path as the disk names it, or "" when it has no UTF-8 form or may
+// have lost characters ("?").
 std::string DiskPath(std::string_view path);
 
 }  // namespace platform

@@ -121,7 +121,8 @@ TEST_F(ReaderTest, OnlyFilesOfTheStartDirectoryAreOpened) {
   EXPECT_EQ(Read("../" + dir_.filename().string() + "/sub/inner.WSE"), ReadOutcome::CannotOpen);
   EXPECT_EQ(Read("dir.WSE"), ReadOutcome::CannotOpen);
   EXPECT_EQ(Read(""), ReadOutcome::CannotOpen);
-  EXPECT_EQ(Read("表示.WSE"_sjis), ReadOutcome::Loaded);
+  EXPECT_EQ(Read("表示.WSE"_sjis), ReadOutcome::CannotOpen) << "names are taken as the disk spells them";
+  EXPECT_EQ(Read("\xE8\xA1\xA8\xE7\xA4\xBA.WSE"), ReadOutcome::Loaded);
 }
 
 // Each is opened (or refused) in a thread of its own, so that a reader that

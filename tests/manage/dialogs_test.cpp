@@ -204,21 +204,21 @@ TEST_F(ManageDialogs, AReadOnlyFileFailsWithItsPathTheOthersAreDeleted) {
   EXPECT_EQ(DeleteLines(), (std::vector<std::string>{kGuide, "ro.WSE"}));
 }
 
-// A name with no CP932 form is listed with '?' and cannot lead back to its
-// file: it fails, and no other file is taken for it.
-TEST_F(ManageDialogs, ANameWithoutACp932FormFailsAndTouchesNothingElse) {
+// A name with no CP932 form is listed with '?' and still leads back to its
+// own file: that one is deleted, no other.
+TEST_F(ManageDialogs, ANameWithoutACp932FormIsDeletedAndNothingElse) {
   Touch("한.WSE");
   Touch("x.WSE");
   ShowDeleteDialog();
   EXPECT_EQ(DeleteLines(), (std::vector<std::string>{kGuide, "?.WSE", "x.WSE"}));
   ClickLine("?.WSE", Qt::NoModifier);
   ModalAnswers answers;
-  answers.Press("OK").Press("OK");
+  answers.Press("OK");
   Click("Form5", "Button1");
-  ASSERT_EQ(answers.Seen().size(), 2u);
-  EXPECT_EQ(answers.Seen()[1].caption, dir_.Path().string() + "/?.WSE");
-  EXPECT_TRUE(Exists("한.WSE") && Exists("x.WSE"));
-  EXPECT_EQ(DeleteLines(), (std::vector<std::string>{kGuide, "?.WSE", "x.WSE"}));
+  ASSERT_EQ(answers.Seen().size(), 1u);
+  EXPECT_FALSE(Exists("한.WSE"));
+  EXPECT_TRUE(Exists("x.WSE"));
+  EXPECT_EQ(DeleteLines(), (std::vector<std::string>{kGuide, "x.WSE"}));
 }
 
 TEST_F(ManageDialogs, FoldersAndLowerCaseExtensions) {

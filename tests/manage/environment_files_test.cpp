@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "manage/environment_files.h"
+#include "platform/text_codec.h"
 
 namespace {
 
@@ -26,7 +27,13 @@ class EnvironmentFiles : public testing::Test {
   std::string env_dir_;
 };
 
-std::vector<std::string> Sorted(std::vector<std::string> names) {
+// The names on disk, sorted; each listed name is its CP932 form.
+std::vector<std::string> Sorted(const std::vector<manage::EnvironmentFile>& files) {
+  std::vector<std::string> names;
+  for (const manage::EnvironmentFile& file : files) {
+    EXPECT_EQ(file.name, file.disk_name) << "an ASCII name is its own CP932 form";
+    names.push_back(file.disk_name);
+  }
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -40,11 +47,11 @@ TEST_F(EnvironmentFiles, SearchMatchesTheExtensionInAnyCaseAndNamesDirectoriesOn
 
   manage::EnvironmentSearch files = manage::SearchEnvironmentFiles(env_dir_, false);
   EXPECT_TRUE(files.found);
-  EXPECT_EQ(Sorted(files.names), (std::vector<std::string>{"a.WSE", "b.wse"}));
+  EXPECT_EQ(Sorted(files.files), (std::vector<std::string>{"a.WSE", "b.wse"}));
 
   manage::EnvironmentSearch all = manage::SearchEnvironmentFiles(env_dir_, true);
   EXPECT_TRUE(all.found);
-  EXPECT_EQ(Sorted(all.names), (std::vector<std::string>{"a.WSE", "b.wse", "old.WSE"}));
+  EXPECT_EQ(Sorted(all.files), (std::vector<std::string>{"a.WSE", "b.wse", "old.WSE"}));
 }
 
 TEST_F(EnvironmentFiles, AFolderAloneIsFoundButNotNamedNothingAtAllIsNotFound) {
@@ -55,7 +62,7 @@ TEST_F(EnvironmentFiles, AFolderAloneIsFoundButNotNamedNothingAtAllIsNotFound) {
   fs::create_directory(root_ / "old.WSE");
   manage::EnvironmentSearch files = manage::SearchEnvironmentFiles(env_dir_, false);
   EXPECT_TRUE(files.found);
-  EXPECT_TRUE(files.names.empty());
+  EXPECT_TRUE(files.files.empty());
 }
 
 TEST_F(EnvironmentFiles, DeletesOnlyPlainNamesOfItsOwnDirectory) {
@@ -73,6 +80,57 @@ TEST_F(EnvironmentFiles, DeletesOnlyPlainNamesOfItsOwnDirectory) {
   EXPECT_TRUE(manage::DeleteEnvironmentFile(sub_dir, "x.WSE"));
   EXPECT_FALSE(fs::exists(root_ / "sub" / "x.WSE"));
   EXPECT_FALSE(manage::DeleteEnvironmentFile(sub_dir, "x.WSE")) << "already gone";
+}
+
+// A typed name (CP932) stands for the file of exactly that name, else the one
+// listed file of that CP932 form, else the one that differs only in the case
+// of ASCII letters; two candidates at the deciding step give nothing.
+TEST(ResolveTypedName, ExactThenListedFormThenAsciiCase) {
+  struct Case {
+    std::vector<std::string> on_disk;  // UTF-8
+    std::string typed;                 // UTF-8, as the box shows it
+    std::optional<std::string> opens;  // on disk
+  } cases[] = {
+      {{"a.WSE"}, "a.WSE", "a.WSE"},
+      {{"a.WSE"}, "A.wse", "a.WSE"},
+      {{"a.WSE", "A.WSE"}, "A.WSE", "A.WSE"},
+      {{"a.WSE", "A.WSE"}, "a.wse", std::nullopt},
+      {{"x〜.WSE"}, "x〜.WSE", "x〜.WSE"},          // lone look-alike: by its CP932 form
+      {{"x〜.WSE", "x～.WSE"}, "x〜.WSE", "x～.WSE"},  // the exact spelling of the typed form
+      {{"x‖.WSE", "y.WSE"}, "x∥.wse", "x‖.WSE"},     // CP932 form, then case
+      {{"한.WSE"}, "?.WSE", "한.WSE"},
+      {{"한.WSE", "글.WSE"}, "?.WSE", std::nullopt},
+      {{"한.WSE", "?.WSE"}, "?.WSE", "?.WSE"},
+      {{"why?.WSE"}, "why?.WSE", "why?.WSE"},
+      {{"ア.WSE"}, "ヂ.WSE", std::nullopt},  // 83 41 against 83 61: not a case pair
+      {{"表a.WSE"}, "表A.WSE", "表a.WSE"},
+      {{"notes"}, "notes", "notes"},  // typed exactly: any file of the directory
+      {{"a.WSE"}, "b.WSE", std::nullopt},
+      {{"a.WSE"}, "", std::nullopt},
+      {{"a.WSE"}, ".", std::nullopt},
+      {{"a.WSE"}, "../a.WSE", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::string pattern = (fs::temp_directory_path() / "nupeluka-resolve-XXXXXX").string();
+    const fs::path root = mkdtemp(pattern.data());
+    for (const std::string& name : c.on_disk) std::ofstream(root / name) << "x";
+    EXPECT_EQ(manage::ResolveTypedName(root.string() + "/", platform::Cp932FromUtf8(c.typed)), c.opens)
+        << c.typed << " among " << c.on_disk.front();
+    fs::remove_all(root);
+  }
+}
+
+TEST_F(EnvironmentFiles, ListedNamesKeepTheirSpellingOnDisk) {
+  for (const char* name : {"x〜.WSE", "x～.WSE", "한.WSE", "a\tb.WSE"}) Touch(name);
+  std::vector<manage::EnvironmentFile> files = manage::SearchEnvironmentFiles(env_dir_, false).files;
+  std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.disk_name < b.disk_name; });
+  const std::vector<manage::EnvironmentFile> expected = {
+      {"a\tb.WSE", "a\tb.WSE"},
+      {"x\x81\x60.WSE", "x〜.WSE"},
+      {"x\x81\x60.WSE", "x～.WSE"},
+      {"?.WSE", "한.WSE"},
+  };
+  EXPECT_EQ(files, expected);
 }
 
 }  // namespace
