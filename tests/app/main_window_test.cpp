@@ -2,6 +2,11 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "app/program_windows.h"
@@ -45,6 +50,62 @@ TEST(MainWindow, StartDirectoryAndInitialState) {
   EXPECT_FALSE(form.bWinAlloc || form.bSysAlloc);
   EXPECT_EQ(form.HamuIndex, 0);
   EXPECT_EQ(form.HamuCount, 0);
+}
+
+// Without its start directory the program says so and ends with a failure
+// status; it never falls back on another directory.
+TEST(MainWindow, StartDirectoryGoneBeforeStartUpEndsTheProgram) {
+  TempDir dir;
+  std::filesystem::path start = dir.Path() / "start";
+  std::filesystem::create_directory(start);
+  std::filesystem::current_path(start);
+  std::filesystem::remove(start);
+  testing_support::ModalAnswers answers;
+  answers.Press("OK");
+  EXPECT_NE(RunProgram(*platform::Application), 0);
+  ASSERT_EQ(answers.Seen().size(), 1u);
+  EXPECT_EQ(answers.Seen()[0].text, testing_support::Sjis("起動したディレクトリが見つからないか読めません。終了します."));
+  EXPECT_EQ(Form1, nullptr);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+TEST(MainWindow, UnreadableStartDirectoryEndsTheProgram) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every directory";
+  TempDir dir;
+  std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_write | std::filesystem::perms::owner_exec);
+  testing_support::ModalAnswers answers;
+  answers.Press("OK");
+  EXPECT_NE(RunProgram(*platform::Application), 0);
+  EXPECT_EQ(answers.Seen().size(), 1u);
+}
+
+// The start directory removed while the program runs: a capture fails to
+// create its file, and nothing is written anywhere else.
+TEST(MainWindow, StartDirectoryGoneDuringARunFailsTheCapture) {
+  TempDir dir;
+  std::filesystem::path start = dir.Path() / "start";
+  std::filesystem::create_directory(start);
+  std::filesystem::current_path(start);
+  testing_support::WinePrefix prefix(dir.Path() / "prefix");
+  ProgramWindows windows;
+  windows.Main().Show();
+  std::filesystem::remove(start);
+  testing_support::ModalAnswers answers;
+  answers.Then([](QWidget*) {
+    Form2->Edit1->SetText("myenv");
+    testing_support::Click("Form2", "Button1");
+  });
+  answers.Press("OK");
+  testing_support::Click("Form1", "SaveEnvButton");
+  ASSERT_EQ(answers.Seen().size(), 2u);
+  EXPECT_EQ(answers.Seen()[1].text, testing_support::Sjis("ﾌｧｲﾙ " + start.string() + "/myenv.WSE を作成できません."));
+  std::set<std::string> left;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path())) {
+    left.insert(entry.path().lexically_relative(dir.Path()).string());
+  }
+  EXPECT_EQ(left, (std::set<std::string>{"prefix", "prefix/drive_c", "prefix/drive_c/windows",
+                                         "prefix/drive_c/windows/system32"}));
+  EXPECT_FALSE(std::filesystem::exists("/myenv.WSE"));
 }
 
 TEST(MainWindow, EndButtonRefusesWhileProgressOrDeleteDialogShows) {
