@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -97,6 +98,43 @@ TEST_F(TempFolder, DeleteRefusesReadOnlyFilesAndUnreachableNames) {
   EXPECT_TRUE(fs::exists(root_ / "ro.WSE"));
   EXPECT_FALSE(platform::DeleteFile((root_ / "gone.WSE").string()));
   EXPECT_FALSE(platform::DeleteFile((root_ / "?.WSE").string()));
+}
+
+// Runs GetCurrentDirectory in a child started in `dir` (as an unprivileged
+// user when run as root); its answer, or "!" when the child could not start.
+std::string CurrentDirectoryIn(const fs::path& dir, bool remove_first) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return "!";
+  pid_t child = fork();
+  if (child == 0) {
+    close(pipe_fds[0]);
+    if (geteuid() == 0 && setuid(65534) != 0) _exit(1);
+    if (chdir(dir.c_str()) != 0 || (remove_first && rmdir(dir.c_str()) != 0)) _exit(1);
+    std::string answer = platform::GetCurrentDirectory().value_or("(none)");
+    _exit(write(pipe_fds[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size()) ? 0 : 1);
+  }
+  close(pipe_fds[1]);
+  std::string answer;
+  char buffer[256];
+  for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<size_t>(n));
+  close(pipe_fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? answer : "!";
+}
+
+TEST_F(TempFolder, CurrentDirectoryAsOnDiskOrNothing) {
+  chmod(root_.c_str(), 0777);  // reachable for the unprivileged child
+  const fs::path odd = root_ / "why?" / reinterpret_cast<const char*>(u8"한");
+  fs::create_directories(odd);
+  chmod(odd.parent_path().c_str(), 0777);
+  chmod(odd.c_str(), 0777);
+  EXPECT_EQ(CurrentDirectoryIn(odd, false), odd.string());
+  EXPECT_EQ(CurrentDirectoryIn(odd, true), "(none)") << "removed";
+  fs::create_directory(root_ / "locked");
+  chmod((root_ / "locked").c_str(), 0333);
+  EXPECT_EQ(CurrentDirectoryIn(root_ / "locked", false), "(none)") << "cannot be listed";
+  chmod((root_ / "locked").c_str(), 0755);
 }
 
 TEST(LocalTime, UsesTheOffsetInForceAtTheFilesOwnDate) {
