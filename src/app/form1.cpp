@@ -7,6 +7,7 @@
 #include "forms/windows.h"
 #include "manage/delete_dialog.h"
 #include "platform/application.h"
+#include "platform/atomic_file.h"
 #include "platform/error.h"
 #include "platform/file_system.h"
 
@@ -56,6 +57,7 @@ void TForm1::FormCreate(TObject*) {
   const std::optional<std::string> directory = GetCurrentDirectory();
   if (!directory) throw Error(texts::kNoStartDirectory);
   EnvDir = model::MakeEnvDir(*directory);
+  RemoveStaleTemporaryFiles(NativePath{EnvDir});
   bWinAlloc = bSysAlloc = false;
   bGuiShow = bResultShow = bDeleteShow = bCancel = false;
   HamuIndex = HamuCount = 0;

@@ -6,18 +6,20 @@
 namespace capture {
 namespace {
 
-
 bool IsRefusedByte(unsigned char c) {
   static constexpr std::string_view kRefused = "\\/:*?\"<>|";
   return c < 0x20 || kRefused.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-void AppendSection(std::string& file, std::string_view head, const model::EnvironmentTable& table) {
+bool WriteSection(const FileSink& sink, std::string_view head, const model::EnvironmentTable& table,
+                  const std::function<void()>& tick) {
   std::int32_t count = table.Readable();
-  file.append(head).append("\r\n").append(std::to_string(count)).append("\r\n");
+  if (!sink(std::string(head) + "\r\n" + std::to_string(count) + "\r\n")) return false;
   for (std::int32_t slot = 0; slot < count; ++slot) {
-    file.append(table.entries[static_cast<size_t>(slot)]).append("\r\n");
+    tick();
+    if (!sink(table.entries[static_cast<size_t>(slot)]) || !sink("\r\n")) return false;
   }
+  return true;
 }
 
 }  // namespace
@@ -40,16 +42,10 @@ std::string EnvironmentFilePath(const std::string& env_dir, std::string_view typ
   return env_dir + platform::DiskName(EnvironmentName(typed)) + ".WSE";
 }
 
-std::string EnvironmentFileBytes(const model::EnvironmentTable& windows, const model::EnvironmentTable& system) {
-  size_t size = 64;
-  for (const auto* table : {&windows, &system}) {
-    for (const auto& entry : table->entries) size += entry.size() + 2;
-  }
-  std::string file;
-  file.reserve(size);
-  AppendSection(file, "[* Windows Folder *]", windows);
-  AppendSection(file, "[* System Folder *]", system);
-  return file;
+bool WriteEnvironmentFile(const FileSink& sink, const model::EnvironmentTable& windows,
+                          const model::EnvironmentTable& system, const std::function<void()>& tick) {
+  return WriteSection(sink, "[* Windows Folder *]", windows, tick) &&
+         WriteSection(sink, "[* System Folder *]", system, tick);
 }
 
 }  // namespace capture

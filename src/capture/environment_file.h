@@ -4,6 +4,7 @@
 //   [* System Folder *]  CR LF  count CR LF  entry CR LF ...
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,7 +23,12 @@ bool IsAcceptableName(std::string_view name);
 // it (`env_dir` is spelled so already).
 std::string EnvironmentFilePath(const std::string& env_dir, std::string_view typed);
 
-// The whole file for the entries the two tables hold.
-std::string EnvironmentFileBytes(const model::EnvironmentTable& windows, const model::EnvironmentTable& system);
+// Takes the file's bytes piece by piece; false when it could not take them.
+using FileSink = std::function<bool(std::string_view bytes)>;
+
+// Writes the whole file for the entries the two tables hold to `sink`,
+// calling `tick` once per entry. False at the first piece the sink refuses.
+bool WriteEnvironmentFile(const FileSink& sink, const model::EnvironmentTable& windows,
+                          const model::EnvironmentTable& system, const std::function<void()>& tick);
 
 }  // namespace capture

@@ -21,35 +21,60 @@ void Hold(std::vector<model::EntryLine> lines, model::EnvironmentTable& table) {
   table.owned = !table.entries.empty();
 }
 
-// The hidden list box sorts the lines and keeps them; the table takes them
-// in table order.
-void StoreSorted(platform::TListBox& list, std::vector<model::EntryLine> lines, model::EnvironmentTable& table) {
-  list.Items().Assign(std::move(lines));
-  Hold(BucketKeysFirst(list.Items().Lines()), table);
+// The next frame and a pass of the message loop in the middle of a sort.
+// The lines sorted are the scan's own until the sort ends, the other windows
+// are disabled and a cancel is not tested here, so nothing that runs now can
+// change them.
+void ForcedTick(TForm1& form) {
+  form.HamuCount = 301;
+  form.MoveHamu();
+}
+
+// The hidden list box sorts the lines; the table borrows them in table order.
+void StoreSorted(TForm1& form, platform::TListBox& list, std::vector<model::EntryLine> lines,
+                 model::EnvironmentTable& table) {
+  list.Items().Assign(std::move(lines), [&form] { ForcedTick(form); });
+  Hold(BucketKeysFirst(list.Items().Take()), table);
   table.count = static_cast<std::int32_t>(table.entries.size());
 }
 
-bool ListingFailed() {
+void GiveBack(platform::TListBox& list, model::EnvironmentTable& table) {
+  list.Items().Assign(ListOrder(std::move(table.entries)));
+  table.entries.clear();
+  table.owned = false;
+}
+
+LiveScan ListingFailed(LiveScan scan) {
   platform::ShowMessage(texts::kNoFileHandle);
-  return false;
+  return scan;
 }
 
 }  // namespace
 
-bool ScanLiveEnvironment(TForm1& form) {
+LiveScan ScanLiveEnvironment(TForm1& form) {
+  LiveScan scan;
   FolderWalk windows = Walk(form, platform::GetWindowsDirectory(), true);
-  if (windows.end == WalkEnd::NotOpened) return ListingFailed();
+  if (windows.end == WalkEnd::NotOpened) return ListingFailed(scan);
   if (windows.end == WalkEnd::Stopped) {
     // Unsorted and uncounted: the caller releases them.
     Hold(std::move(windows.lines), form.WinFiles);
-    return true;
+    scan.listed = true;
+    return scan;
   }
-  StoreSorted(*form.FileList, std::move(windows.lines), form.WinFiles);
+  StoreSorted(form, *form.FileList, std::move(windows.lines), form.WinFiles);
+  scan.windows_lent = true;
 
   FolderWalk system = Walk(form, platform::GetSystemDirectory(), false);
-  if (system.end == WalkEnd::NotOpened) return ListingFailed();
-  StoreSorted(*form.FolderList, std::move(system.lines), form.SysFiles);
-  return true;
+  if (system.end == WalkEnd::NotOpened) return ListingFailed(scan);
+  StoreSorted(form, *form.FolderList, std::move(system.lines), form.SysFiles);
+  scan.system_lent = true;
+  scan.listed = true;
+  return scan;
+}
+
+void ReturnLentLines(TForm1& form, const LiveScan& scan) {
+  if (scan.windows_lent) GiveBack(*form.FileList, form.WinFiles);
+  if (scan.system_lent) GiveBack(*form.FolderList, form.SysFiles);
 }
 
 }  // namespace capture

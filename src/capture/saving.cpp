@@ -1,3 +1,5 @@
+#include "capture/saving.h"
+
 #include "app/form1.h"
 #include "capture/environment_file.h"
 #include "capture/live_scan.h"
@@ -13,47 +15,64 @@
 
 using namespace platform;
 
+namespace capture {
 namespace {
 
 // However the capture ends once its scan may start: the progress window
-// hidden, the base tables released.
+// hidden, the lines the tables borrowed returned, the base tables released.
 class CaptureEnding {
  public:
   explicit CaptureEnding(TForm1& form) : form_(form) {}
   ~CaptureEnding() {
     MyGUI->Hide();
+    ReturnLentLines(form_, scan);
     model::ReleaseTable(form_.WinFiles);
     model::ReleaseTable(form_.SysFiles);
   }
   CaptureEnding(const CaptureEnding&) = delete;
   CaptureEnding& operator=(const CaptureEnding&) = delete;
 
+  LiveScan scan;
+
  private:
   TForm1& form_;
 };
 
+// A cancel found after the scan or the writing: nothing is written.
+bool CancelTaken(TForm1& form) {
+  bool cancelled = form.bCancel;
+  form.bCancel = false;
+  return cancelled;
+}
+
 }  // namespace
 
 // The file is written under a temporary name and takes its own name only
-// when complete, so a cancel or a failure never spoils an earlier file.
-void TForm1::SaveEnvButtonClick(TObject*) {
-  if (Form2->ShowModal() != mrOk) return;
-  std::string typed = Form2->Edit1->Text();
-  std::string path = capture::EnvironmentFilePath(EnvDir, typed);
-  if (!capture::IsAcceptableName(capture::EnvironmentName(typed))) throw Error(CannotCreateMessage(Cp932FromUtf8(path)));
+// when complete, so a cancel or a failure never spoils an earlier file. The
+// writing ticks once per entry; the tables it writes from are not touched
+// by anything that runs in a tick, and a cancel found afterwards drops the
+// file.
+void SaveLiveEnvironment(TForm1& form, std::string_view typed) {
+  std::string path = EnvironmentFilePath(form.EnvDir, typed);
+  if (!IsAcceptableName(EnvironmentName(typed))) throw Error(CannotCreateMessage(Cp932FromUtf8(path)));
   AtomicFile file(NativePath{path});
 
-  CaptureEnding ending(*this);
+  CaptureEnding ending(form);
   MyGUI->Show();
   MyGUI->Label1->SetCaption(texts::kCaptureProgress);
   Application->ProcessMessages();
-  bool listed = capture::ScanLiveEnvironment(*this);
-  if (bCancel) {
-    bCancel = false;
-    return;
-  }
-  if (!listed) return;
+  ending.scan = ScanLiveEnvironment(form);
+  if (CancelTaken(form) || !ending.scan.listed) return;
 
-  std::string bytes = capture::EnvironmentFileBytes(WinFiles, SysFiles);
-  if (file.Write(bytes) != bytes.size() || !file.Commit()) ShowMessage(texts::kCannotWrite);
+  auto sink = [&file](std::string_view bytes) { return file.Write(bytes); };
+  bool written = WriteEnvironmentFile(sink, form.WinFiles, form.SysFiles, [&form] { form.MoveHamu(); });
+  if (CancelTaken(form)) return;
+  if (!written || !file.Commit()) ShowMessage(texts::kCannotWrite);
+}
+
+}  // namespace capture
+
+void TForm1::SaveEnvButtonClick(TObject*) {
+  if (Form2->ShowModal() != mrOk) return;
+  capture::SaveLiveEnvironment(*this, Form2->Edit1->Text());
 }

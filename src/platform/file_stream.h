@@ -1,4 +1,4 @@
-// A file written as a byte stream, created or emptied when it is opened.
+// The error a file that cannot be created raises.
 #pragma once
 
 #include <string>
@@ -6,23 +6,7 @@
 
 namespace platform {
 
-class TFileStream {
- public:
-  // Creates the file (CP932 path), emptying one that exists. Throws
-  // platform::Error "ﾌｧｲﾙ %s を作成できません" when it cannot.
-  explicit TFileStream(std::string_view path);
-  ~TFileStream();
-  TFileStream(const TFileStream&) = delete;
-  TFileStream& operator=(const TFileStream&) = delete;
-
-  // Writes the bytes and returns how many the file took.
-  int Write(std::string_view bytes);
-
- private:
-  int fd_;
-};
-
-// The text of the error a file that cannot be created raises.
+// "ﾌｧｲﾙ %s を作成できません" with the path (CP932).
 std::string CannotCreateMessage(std::string_view path);
 
 }  // namespace platform

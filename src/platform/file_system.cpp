@@ -1,6 +1,7 @@
 #include "platform/file_system.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -115,36 +116,59 @@ bool MatchesWildcard(std::string_view name, std::string_view pattern) {
   return p == pattern.size();
 }
 
+// The open folder of a search, closed when the search ends.
+struct DirectoryListing::Folder {
+  explicit Folder(DIR* opened) : dir(opened) {}
+  ~Folder() { closedir(dir); }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  DIR* dir;
+};
+
+DirectoryListing::DirectoryListing() = default;
+
+DirectoryListing::~DirectoryListing() = default;
+
 bool DirectoryListing::Open(std::string_view directory, std::string_view pattern) {
-  names_.clear();
-  next_ = 0;
-  directory_ = directory;
-  DIR* dir = opendir(directory_.c_str());
+  folder_.reset();
+  reached_ = false;
+  DIR* dir = opendir(std::string(directory).c_str());
   if (dir == nullptr) return false;
-  while (const dirent* d = readdir(dir)) {
-    std::string_view disk = d->d_name;
-    if (MatchesWildcard(Cp932FromUtf8(disk), pattern)) {
-      names_.push_back({std::string(disk), d->d_type == DT_DIR});
+  folder_ = std::make_unique<Folder>(dir);
+  pattern_ = pattern;
+  return Advance();
+}
+
+bool DirectoryListing::Advance() {
+  reached_ = false;
+  if (!folder_) return false;
+  while (const dirent* d = readdir(folder_->dir)) {
+    if (pattern_ == "*.*" || MatchesWildcard(Cp932FromUtf8(d->d_name), pattern_)) {
+      name_ = d->d_name;
+      directory_hint_ = d->d_type == DT_DIR;
+      reached_ = true;
+      return true;
     }
   }
-  closedir(dir);
-  return !names_.empty();
+  folder_.reset();
+  return false;
 }
 
 bool DirectoryListing::Next(FindData& entry) {
-  while (next_ < names_.size()) {
-    const Name& name = names_[next_++];
-    std::string path = directory_ + "/" + name.disk;
+  for (; reached_; Advance()) {
+    int fd = dirfd(folder_->dir);
     struct stat st {};
     entry = FindData{};
-    entry.name = Cp932FromUtf8(name.disk);
-    entry.disk_name = name.disk;
-    if (stat(path.c_str(), &st) == 0 || lstat(path.c_str(), &st) == 0) {
+    entry.name = Cp932FromUtf8(name_);
+    entry.disk_name = name_;
+    if (fstatat(fd, name_.c_str(), &st, 0) == 0 || fstatat(fd, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
       FillFromStat(st, entry);
-      return true;
+    } else if (errno == ENOENT) {
+      continue;  // gone since the search started
+    } else {
+      entry.directory = directory_hint_;
     }
-    if (errno == ENOENT) continue;  // gone since the search started
-    entry.directory = name.directory_hint;
+    Advance();
     return true;
   }
   return false;

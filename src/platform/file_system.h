@@ -48,14 +48,18 @@ struct FindData {
 // byte, letters compared without regard to case. "*.*" matches every name.
 bool MatchesWildcard(std::string_view name, std::string_view pattern);
 
-// A wildcard search of one directory, one entry at a time. Names are matched
-// by their CP932 forms. The names are
-// taken when the search starts; each entry is examined when it is reached.
-// Symbolic links describe what they point to; a dangling link is a file of
-// its own size and time. An entry gone by the time it is reached is skipped;
-// one that cannot be examined is reported with size 0 and time 0.
+// A wildcard search of one directory, one entry at a time, read as the
+// search goes. Names are matched by their CP932 forms. Symbolic links
+// describe what they point to; a dangling link is a file of its own size and
+// time. An entry gone by the time it is reached is skipped; one that cannot
+// be examined is reported with size 0 and time 0.
 class DirectoryListing {
  public:
+  DirectoryListing();
+  ~DirectoryListing();
+  DirectoryListing(const DirectoryListing&) = delete;
+  DirectoryListing& operator=(const DirectoryListing&) = delete;
+
   // Starts a search of `directory` (as on disk) for names matching `pattern`.
   // False when the directory cannot be read or nothing matches.
   bool Open(std::string_view directory, std::string_view pattern);
@@ -63,13 +67,15 @@ class DirectoryListing {
   bool Next(FindData& entry);
 
  private:
-  struct Name {
-    std::string disk;  // as stored on disk
-    bool directory_hint = false;
-  };
-  std::string directory_;
-  std::vector<Name> names_;
-  size_t next_ = 0;
+  struct Folder;
+  // Reads on to the next name that matches; false at the end.
+  bool Advance();
+
+  std::unique_ptr<Folder> folder_;
+  std::string pattern_;
+  std::string name_;  // the name reached, as stored on disk
+  bool directory_hint_ = false;
+  bool reached_ = false;
 };
 
 // A path exactly as the disk spells it, told apart by its type from the

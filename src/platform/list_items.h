@@ -2,6 +2,7 @@
 // added (a trailing line feed included). A sorted list keeps byte order.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,11 @@ class TStrings {
   void Clear();
   // Adds a line (at its place in byte order when sorted) and returns its index.
   int Add(std::string line);
-  // Replaces all lines at once; sorts them when the list is sorted.
-  void Assign(std::vector<std::string> lines);
+  // Replaces all lines at once; sorts them when the list is sorted, calling
+  // `pause` between the steps of a long sort.
+  void Assign(std::vector<std::string> lines, const std::function<void()>& pause = [] {});
+  // Hands all lines over, leaving the list empty.
+  std::vector<std::string> Take();
   int Count() const { return static_cast<int>(lines_.size()); }
   const std::string& Strings(int index) const { return lines_.at(static_cast<size_t>(index)); }
   const std::string& operator[](int index) const { return Strings(index); }

@@ -5,6 +5,8 @@
 namespace results {
 namespace {
 
+// A list line is written as held (a trailing line feed stays before the
+// tag), then a space, the tag and the line end.
 struct Section {
   const std::string& title;
   const std::string& tag;
@@ -14,22 +16,13 @@ struct Section {
 
 std::string TitleLine(const std::string& title) { return "\r\n" + title + "\r\n"; }
 
-// A list line written as held (a trailing line feed stays before the tag).
-std::string TaggedLine(const std::string& line, const Section& section) {
-  std::string tagged;
-  tagged.reserve(line.size() + section.tag.size() + section.line_end.size() + 1);
-  tagged.append(line).append(" ").append(section.tag).append(section.line_end);
-  return tagged;
-}
-
-bool WriteLine(platform::TFileStream& file, const std::string& line) {
-  return file.Write(line) == static_cast<int>(line.size());
-}
-
-bool WriteSection(platform::TFileStream& file, const Section& section) {
-  if (!WriteLine(file, TitleLine(section.title))) return false;
+bool WriteSection(platform::AtomicFile& file, const Section& section, const std::function<void()>& per_line) {
+  if (!file.Write(TitleLine(section.title))) return false;
   for (const std::string& line : section.lines) {
-    if (!WriteLine(file, TaggedLine(line, section))) return false;
+    per_line();
+    if (!file.Write(line) || !file.Write(" ") || !file.Write(section.tag) || !file.Write(section.line_end)) {
+      return false;
+    }
   }
   return true;
 }
@@ -38,16 +31,15 @@ bool WriteSection(platform::TFileStream& file, const Section& section) {
 
 std::string ReportFileName(std::string_view chosen) { return std::string(chosen) + texts::kReportSuffix; }
 
-bool WriteReport(platform::TFileStream& file, const ReportLists& lists,
-                 const std::function<void()>& before_section) {
+bool WriteReport(platform::AtomicFile& file, const ReportLists& lists, const ReportTicks& ticks) {
   const Section sections[] = {
       {texts::kReportDeletedTitle, texts::kReportDeletedTag, "\r\n", lists.deleted},
       {texts::kReportAddedTitle, texts::kReportAddedTag, "\t\r\n", lists.added},
       {texts::kReportDifferingTitle, texts::kReportDifferingTag, "\t\r\n", lists.differing},
   };
   for (const Section& section : sections) {
-    before_section();
-    if (!WriteSection(file, section)) return false;
+    ticks.before_section();
+    if (!WriteSection(file, section, ticks.per_line)) return false;
   }
   return true;
 }

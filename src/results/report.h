@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_stream.h"
+#include "platform/atomic_file.h"
 
 namespace results {
 
@@ -23,10 +23,16 @@ struct ReportLists {
 // ends with.
 std::string ReportFileName(std::string_view chosen);
 
-// Writes the three sections one after the other, calling `before_section`
-// once before each. Stops at the first line the file does not take whole and
-// returns false; the lines before it stay written.
-bool WriteReport(platform::TFileStream& file, const ReportLists& lists,
-                 const std::function<void()>& before_section);
+// What the writing calls while it goes: once before each section, and once
+// for each line.
+struct ReportTicks {
+  std::function<void()> before_section;
+  std::function<void()> per_line;
+};
+
+// Writes the three sections one after the other into the file (which the
+// caller commits). Stops at the first line the file does not take and
+// returns false.
+bool WriteReport(platform::AtomicFile& file, const ReportLists& lists, const ReportTicks& ticks);
 
 }  // namespace results

@@ -5,6 +5,7 @@
 #include "forms/texts.h"
 #include "forms/windows.h"
 #include "platform/application.h"
+#include "platform/atomic_file.h"
 #include "platform/printer.h"
 #include "results/print_layout.h"
 #include "results/report.h"
@@ -91,15 +92,19 @@ void TForm4::EndButtonClick(TObject*) {
 bool TForm4::SaveThroughDialog() { return SaveDialog1.Execute() && ResaultSaveing(); }
 
 // The file is created before the progress window shows: a name that cannot
-// be created raises the standard error and writes nothing. The cancel button
-// does not stop a report.
+// be created raises the standard error and writes nothing. It takes its name
+// only when complete, so a failure keeps an earlier report of that name. The
+// cancel button does not stop a report. The writing ticks once per line as
+// well: the other windows are disabled and nothing that runs in a tick
+// touches the three lists.
 bool TForm4::ResaultSaveing() {
-  TFileStream file(results::ReportFileName(SaveDialog1.FileName()));
+  AtomicFile file(results::ReportFileName(SaveDialog1.FileName()));
   MyGUI->Show();
   MyGUI->Label1->SetCaption(texts::kReportProgress);
   Application->ProcessMessages();
   results::ReportLists lists{ListBox1->Items().Lines(), ListBox2->Items().Lines(), ListBox3->Items().Lines()};
-  bool written = results::WriteReport(file, lists, [] { Form1->MoveHamu(); });
+  auto tick = [] { Form1->MoveHamu(); };
+  bool written = results::WriteReport(file, lists, {tick, tick}) && file.Commit();
   if (!written) ShowMessage(texts::kReportWriteFailed);
   MyGUI->Hide();
   return written;

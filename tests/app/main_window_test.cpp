@@ -2,6 +2,7 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -106,6 +107,19 @@ TEST(MainWindow, StartDirectoryGoneDuringARunFailsTheCapture) {
   EXPECT_EQ(left, (std::set<std::string>{"prefix", "prefix/drive_c", "prefix/drive_c/windows",
                                          "prefix/drive_c/windows/system32"}));
   EXPECT_FALSE(std::filesystem::exists("/myenv.WSE"));
+// A capture killed before it ended left its temporary file; the next start
+// removes it. That of a capture still running (here: this process's) stays.
+TEST(MainWindow, StartUpRemovesStaleTemporaryFilesOnly) {
+  TempDir dir;
+  pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  waitpid(ended, nullptr, 0);
+  const std::string stale = ".env.WSE.nupeluka-" + std::to_string(ended) + "-0a1b2c3d";
+  const std::string running = ".env.WSE.nupeluka-" + std::to_string(getpid()) + "-0a1b2c3d";
+  for (const std::string& name : {stale, running}) testing_support::WriteFile(dir.Path() / name, "partial");
+  ProgramWindows windows;
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / stale));
+  EXPECT_TRUE(std::filesystem::exists(dir.Path() / running));
 }
 
 TEST(MainWindow, EndButtonRefusesWhileProgressOrDeleteDialogShows) {

@@ -12,20 +12,37 @@ model::EnvironmentTable Table(std::vector<std::string> entries) {
   return table;
 }
 
+// The file as written to a sink that takes everything, and the ticks.
+struct Written {
+  std::string bytes;
+  int ticks = 0;
+};
+Written Write(const model::EnvironmentTable& windows, const model::EnvironmentTable& system) {
+  Written written;
+  auto sink = [&written](std::string_view bytes) {
+    written.bytes.append(bytes);
+    return true;
+  };
+  EXPECT_TRUE(capture::WriteEnvironmentFile(sink, windows, system, [&written] { ++written.ticks; }));
+  return written;
+}
+
 TEST(EnvironmentFile, BytesOfOneFileAndOneFolder) {
   auto windows = Table({"win.ini \t *1234 \t \\03/07/1999 \t 14:05:09"});
   auto system = Table({"iosubsys\t*\x83\x74\x83\x48\x83\x8B\x83\x5F\x81\x5B"});
-  EXPECT_EQ(capture::EnvironmentFileBytes(windows, system),
+  Written written = Write(windows, system);
+  EXPECT_EQ(written.bytes,
             "[* Windows Folder *]\r\n"
             "1\r\n"
             "win.ini \t *1234 \t \\03/07/1999 \t 14:05:09\r\n"
             "[* System Folder *]\r\n"
             "1\r\n"
             "iosubsys\t*\x83\x74\x83\x48\x83\x8B\x83\x5F\x81\x5B\r\n");
+  EXPECT_EQ(written.ticks, 2) << "one tick per entry";
 }
 
 TEST(EnvironmentFile, TwoEmptyFoldersGive49Bytes) {
-  std::string file = capture::EnvironmentFileBytes(Table({}), Table({}));
+  std::string file = Write(Table({}), Table({})).bytes;
   EXPECT_EQ(file, "[* Windows Folder *]\r\n0\r\n[* System Folder *]\r\n0\r\n");
   EXPECT_EQ(file.size(), 49u);
 }
@@ -35,7 +52,7 @@ TEST(EnvironmentFile, OnlyTheEntriesHeldAreWrittenAndCounted) {
   windows.count = 500;  // a count left from before
   auto system = Table({});
   system.count = -3;
-  EXPECT_EQ(capture::EnvironmentFileBytes(windows, system),
+  EXPECT_EQ(Write(windows, system).bytes,
             "[* Windows Folder *]\r\n2\r\na\t*x\r\nb\t*x\r\n[* System Folder *]\r\n0\r\n");
 }
 

@@ -64,7 +64,7 @@ struct CancelAtFirstFrameChange {
   std::function<void()> poll;
   bool clicked = false;
   bool inside_tick = false;
-  size_t windows_lines_sorted = 0;
+  size_t windows_lines_sorted = 0;  // held by the Windows table once they are sorted
 
   void Start() {
     poll = [this] {
@@ -73,7 +73,7 @@ struct CancelAtFirstFrameChange {
         return;
       }
       inside_tick = Form1->HamuCount == 0;
-      windows_lines_sorted = static_cast<size_t>(Form1->FileList->Items().Count());
+      windows_lines_sorted = Form1->WinFiles.entries.size();
       clicked = true;
       testing_support::Click("MyGUI", "CancelButton");
     };
@@ -258,6 +258,29 @@ TEST_F(Saving, CancelInTheSystemFolderFinishesTheScanAndWritesNothing) {
   EXPECT_EQ(Form1->SysCount, 1000);
   EXPECT_EQ(Names(EnvDir()), std::set<std::string>{"prefix"});
   ExpectCaptureEnded();
+}
+
+// Capturing again over a file keeps what the user set on it: its permission
+// bits, and a link stays a link to the file that takes the new capture.
+TEST_F(Saving, ARecaptureKeepsPermissionsAndLinks) {
+  const fs::path elsewhere = dir_.Path() / "elsewhere";
+  fs::create_directory(elsewhere);
+  WriteFile(EnvDir() / "private.WSE", "earlier bytes");
+  fs::permissions(EnvDir() / "private.WSE", fs::perms::owner_read | fs::perms::owner_write);
+  WriteFile(elsewhere / "shared.WSE", "earlier bytes");
+  fs::create_symlink(elsewhere / "shared.WSE", EnvDir() / "linked.WSE");
+  ModalAnswers answers;
+  for (const char* name : {"private", "linked"}) {
+    answers.Then(NameAndOk(name));
+    StartCapture();
+  }
+  EXPECT_EQ(ReadFile(EnvDir() / "private.WSE"), kBarePrefixFile);
+  EXPECT_EQ(fs::status(EnvDir() / "private.WSE").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_TRUE(fs::is_symlink(EnvDir() / "linked.WSE"));
+  EXPECT_EQ(ReadFile(elsewhere / "shared.WSE"), kBarePrefixFile);
+  EXPECT_EQ(Names(elsewhere), std::set<std::string>{"shared.WSE"});
+  EXPECT_EQ(Names(EnvDir()), (std::set<std::string>{"prefix", "elsewhere", "private.WSE", "linked.WSE"}));
 }
 
 TEST_F(Saving, AFolderThatCannotBeListedEndsTheCaptureWithoutAFile) {

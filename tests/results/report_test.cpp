@@ -1,6 +1,4 @@
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,9 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/file_stream.h"
+#include "platform/atomic_file.h"
 #include "platform/text_codec.h"
 #include "results/report.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -36,11 +35,13 @@ class ReportTest : public testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  // Writes the report to a fresh file; returns what WriteReport returned.
+  // Writes and commits the report; whether both succeeded.
   bool Write(const Lines& deleted, const Lines& added, const Lines& differing) {
-    platform::TFileStream file(Path().string());
-    return results::WriteReport(file, {deleted, added, differing}, [this] { ++sections_; });
+    platform::AtomicFile file(Path().string());
+    results::ReportTicks ticks{[this] { ++sections_; }, [this] { ++lines_; }};
+    return results::WriteReport(file, {deleted, added, differing}, ticks) && file.Commit();
   }
+  const std::filesystem::path& Dir() const { return dir_; }
   std::filesystem::path Path() const { return dir_ / "report.TXT"; }
   std::string Bytes() const {
     std::ifstream in(Path(), std::ios::binary);
@@ -50,6 +51,7 @@ class ReportTest : public testing::Test {
   }
 
   int sections_ = 0;
+  int lines_ = 0;
 
  private:
   std::filesystem::path dir_;
@@ -71,6 +73,7 @@ TEST_F(ReportTest, ComparisonWithoutFindings) {
                          "[Windows\xCC\xAB\xD9\xC0\xDE\xB0] " + kAddedTag + "\t\r\n" +
                          "[System\xCC\xAB\xD9\xC0\xDE\xB0] " + kAddedTag + "\t\r\n" +
                          "\r\n" + kDifferingTitle + "\r\n");
+  EXPECT_EQ(lines_, 4) << "one tick per line";
 }
 
 TEST_F(ReportTest, ListLinesAreWrittenAsHeldWithTheirLineFeeds) {
@@ -116,38 +119,19 @@ TEST(ReportFileName, SuffixIsAlwaysAppended) {
   for (const auto& c : cases) EXPECT_EQ(results::ReportFileName(c.chosen), c.file) << c.chosen;
 }
 
-// The file-size limit makes the disk refuse bytes past it, as a full disk
-// would.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_handler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{bytes, saved_.rlim_max};
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, previous_handler_);
-  }
-
- private:
-  rlimit saved_{};
-  sighandler_t previous_handler_;
-};
-
-TEST_F(ReportTest, WritingStopsAtTheFirstLineTheFileRefuses) {
-  const std::string expected_start = "\r\n" + kDeletedTitle + "\r\n" + "a " + kDeletedTag + "\r\n" +
-                                     "\r\n" + kAddedTitle + "\r\n" + "b " + kAddedTag + "\t\r\n";
-  const rlim_t limit = expected_start.size() + 3;  // inside the line of "c"
+// A report is complete or not there: a failure half-way keeps the earlier
+// report of that name whole, and leaves nothing else behind.
+TEST_F(ReportTest, AFailureHalfWayKeepsTheEarlierReport) {
+  { std::ofstream(Path(), std::ios::binary) << "earlier report"; }
+  std::vector<std::string> many(20000, std::string(60, 'x'));
   bool written;
   {
-    FileSizeLimit full_disk(limit);
-    written = Write({"a"}, {"b", "c", "d"}, {"e"});
+    testing_support::FileSizeLimit full_disk(300 * 1024);
+    written = Write({"a"}, many, {"e"});
   }
   EXPECT_FALSE(written);
-  EXPECT_EQ(sections_, 2) << "the differences section was started after the failure";
-  EXPECT_EQ(Bytes(), expected_start + "c " + kAddedTag.substr(0, 1));
+  EXPECT_EQ(Bytes(), "earlier report");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir()), {}), 1) << "a temporary file was left";
 }
 
 }  // namespace

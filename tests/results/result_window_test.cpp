@@ -12,6 +12,7 @@
 #include "capture/progress_window.h"
 #include "forms/windows.h"
 #include "results/result_window.h"
+#include "support/file_size_limit.h"
 #include "support/gui.h"
 
 namespace {
@@ -142,7 +143,7 @@ TEST_F(ResultWindowTest, SaveButtonWritesTheReportAndTheQuestionIsNotAskedAgain)
   EXPECT_EQ(ReadFile(Report("report.TXT")), kOneDeletedFileReport);
   EXPECT_TRUE(Form4->bSaved);
   EXPECT_TRUE(Form4->Visible());
-  EXPECT_EQ(Form1->HamuCount, 3) << "one tick per section";
+  EXPECT_EQ(Form1->HamuCount, 3 + 5) << "one tick per section and one per line";
   EXPECT_FALSE(Form1->bCancel) << "a cancel the report never saw ended with it";
   EXPECT_EQ(MyGUI->Label1->Caption(), Sjis("環境ﾌｧｲﾙ群保存中"));
   EXPECT_FALSE(MyGUI->Visible());
@@ -236,12 +237,16 @@ TEST_F(ResultWindowTest, AReportThatCannotBeCreatedIsReportedAndNothingIsWritten
   EXPECT_TRUE(Files().empty());
 }
 
+// The disk refuses the report half-way: the earlier report stays whole.
 TEST_F(ResultWindowTest, AFailedWriteIsReportedAndNotTakenAsSaved) {
-  fs::create_symlink("/dev/full", Report("report.TXT"));
+  testing_support::WriteFile(Report("report.TXT"), "earlier report");
+  testing_support::FileSizeLimit full_disk(kOneDeletedFileReport.size() / 2);
   const std::string failed = Sjis("ファイルに書き込めませんでした");
   ModalAnswers answers;
   answers.SaveAs(ChosenName("report")).Press("OK");
   Click("Form4", "SaveButton");
+  EXPECT_EQ(ReadFile(Report("report.TXT")), "earlier report");
+  EXPECT_EQ(Files(), std::vector<fs::path>{Report("report.TXT")});
   ASSERT_EQ(answers.Seen().size(), 2u);
   EXPECT_EQ(answers.Seen()[1].text, failed);
   EXPECT_EQ(answers.Seen()[1].caption, Sjis("ヌペルカ"));
