@@ -1,78 +1,136 @@
-// The capture of a folder of 100,000 files (scan, sort through the list
-// box's lines, table order, environment file written in place), timed
-// against `find DIR -maxdepth 1 -printf '%f %s %TY\n'` on the same folder in
-// the same run. The counter find_ratio is the capture's time over find's,
-// find_cpu_ratio the same for the processor time spent (steadier on a busy
-// machine).
+// The capture of the live environment on the user's path (the code the save
+// button runs once a name is typed: scan through the progress window's
+// ticks, sort through the hidden list boxes, table order, the environment
+// file written), on the real windows headless, against
+// `find DIR -maxdepth 1 -printf '%f %s %TY\n'` on the same folder in the same
+// run. The Windows folder holds N files (10,000, 100,000 or 1,000,000:
+// --benchmark_filter=/100000), the System folder none.
+//
+// Counters: find_ratio, the capture's time over find's (find_cpu_ratio the
+// same for processor time, steadier on a busy machine); peak_ratio, the
+// highest memory the capture added over the bytes of its entry lines;
+// longest_pause_ms, the longest stretch without a pass of the message loop.
 //
 // NUPELUKA_BENCH_DIR chooses where the folder is made (default: the temp
 // directory); it is removed at the end.
 #include <benchmark/benchmark.h>
 
+#include <QTimer>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
 #include <string>
 
+#include "app/program_windows.h"
 #include "bench_support.h"
-#include "capture/environment_file.h"
-#include "capture/folder_scan.h"
-#include "platform/atomic_file.h"
-#include "platform/list_items.h"
+#include "capture/saving.h"
+#include "forms/texts.h"
+#include "forms/windows.h"
+#include "platform/application.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int kFiles = 100000;
+using Clock = std::chrono::steady_clock;
 
-class NoView : public platform::ItemsView {
- public:
-  void BeginReset() override {}
-  void EndReset() override {}
-  void BeginInsert(int) override {}
-  void EndInsert() override {}
-};
-
+// A Wine prefix whose Windows folder holds `files` files, and a start
+// directory for the environment file.
 class BenchFolder {
  public:
-  BenchFolder() {
+  explicit BenchFolder(int files) {
     root_ = bench::MakeScratchDir("nupeluka-bench");
-    fs::create_directory(Scanned());
-    for (int i = 0; i < kFiles; ++i) std::ofstream(Scanned() / ("FILE" + std::to_string(i) + ".DLL")) << i;
+    fs::create_directories(Windows() / "system32");
+    for (int i = 0; i < files; ++i) std::ofstream(Windows() / ("FILE" + std::to_string(i) + ".DLL")) << i;
+    fs::create_directory(root_ / "env");
+    setenv("WINEPREFIX", (root_ / "prefix").c_str(), 1);
   }
   ~BenchFolder() { fs::remove_all(root_); }
-  fs::path Scanned() const { return root_ / "scanned"; }
-  fs::path Saved() const { return root_ / "capture.WSE"; }
+  BenchFolder(const BenchFolder&) = delete;
+  BenchFolder& operator=(const BenchFolder&) = delete;
+
+  fs::path Windows() const { return root_ / "prefix" / "drive_c" / "windows"; }
+  std::string EnvDir() const { return (root_ / "env").string() + "/"; }
+  fs::path Saved() const { return root_ / "env" / "capture.WSE"; }
 
  private:
   fs::path root_;
 };
 
-void Capture(const BenchFolder& folder) {
-  int ticks = 0;
-  auto walk = capture::WalkFolder(folder.Scanned().string(), [&ticks] {
-    ++ticks;  // the progress tick
-    return false;
-  });
-  NoView view;
-  platform::TStrings list(view);
-  list.SetSorted(true);
-  list.Assign(std::move(walk.lines));
-  model::EnvironmentTable windows;
-  windows.entries = capture::BucketKeysFirst(list.Lines());
-  windows.count = static_cast<std::int32_t>(windows.entries.size());
-  model::EnvironmentTable system;
-  std::string bytes = capture::EnvironmentFileBytes(windows, system);
-  platform::AtomicFile file(folder.Saved().string());
-  if (file.Write(bytes) != bytes.size() || !file.Commit()) std::abort();
+// The bytes of the entry lines in an environment file: every line but the
+// heads, the counts and the line ends.
+double EntryLineBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string line;
+  double bytes = 0;
+  while (std::getline(in, line)) {
+    bool head_or_count = line.starts_with("[* ") || line.find_first_not_of("0123456789\r") == std::string::npos;
+    if (!head_or_count) bytes += static_cast<double>(line.size() - 1);
+  }
+  return bytes;
+}
+
+// A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
+double StatusBytes(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with(field + ":")) return std::stod(line.substr(field.size() + 1)) * 1024;
+  }
+  return 0;
+}
+
+// The memory a run adds at its highest: free memory handed back and the
+// high-water mark reset before it.
+double PeakAdded(const std::function<void()>& run) {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+  double before = StatusBytes("VmRSS");
+  run();
+  return StatusBytes("VmHWM") - before;
+}
+
+// The longest stretch of a run without a pass of the message loop, seen by a
+// timer that fires at every pass.
+double LongestPause(const std::function<void()>& run) {
+  Clock::time_point last = Clock::now();
+  double longest = 0;
+  auto pass = [&] {
+    Clock::time_point now = Clock::now();
+    longest = std::max(longest, std::chrono::duration<double>(now - last).count());
+    last = now;
+  };
+  QTimer timer;
+  timer.setInterval(0);
+  QObject::connect(&timer, &QTimer::timeout, pass);
+  timer.start();
+  run();
+  pass();
+  return longest;
 }
 
 void BM_CaptureAgainstFind(benchmark::State& state) {
-  static BenchFolder folder;
-  const std::string find = "find '" + folder.Scanned().string() + "' -maxdepth 1 -printf '%f %s %TY\\n' >/dev/null";
-  bench::Spent capture, baseline;
+  BenchFolder folder(static_cast<int>(state.range(0)));
+  Form1->EnvDir = folder.EnvDir();
+  auto capture = [] { capture::SaveLiveEnvironment(*Form1, "capture"); };
+  const std::string find = "find '" + folder.Windows().string() + "' -maxdepth 1 -printf '%f %s %TY\\n' >/dev/null";
+  bench::Spent captured, baseline;
+  double peak = 0, pause = 0;
   for (auto _ : state) {
-    capture.Add(RUSAGE_SELF, [&] { Capture(folder); });
+    if (peak == 0) {  // once, outside the timing, after a first capture that sets up the windows' drawing
+      state.PauseTiming();
+      pause = LongestPause(capture);
+      peak = PeakAdded(capture);
+      state.ResumeTiming();
+    }
+    captured.Add(RUSAGE_SELF, capture);
     state.PauseTiming();
     baseline.Add(RUSAGE_CHILDREN, [&] {
       if (std::system(find.c_str()) != 0) std::abort();
@@ -80,11 +138,28 @@ void BM_CaptureAgainstFind(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["find_ms"] = baseline.wall * 1000 / static_cast<double>(state.iterations());
-  state.counters["find_ratio"] = capture.wall / baseline.wall;
-  state.counters["find_cpu_ratio"] = capture.cpu / baseline.cpu;
+  state.counters["find_ratio"] = captured.wall / baseline.wall;
+  state.counters["find_cpu_ratio"] = captured.cpu / baseline.cpu;
+  state.counters["peak_ratio"] = peak / EntryLineBytes(folder.Saved());
+  state.counters["longest_pause_ms"] = pause * 1000;
 }
-BENCHMARK(BM_CaptureAgainstFind)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1.0);
+BENCHMARK(BM_CaptureAgainstFind)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->MinWarmUpTime(1.0);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  platform::TApplication application(argc, argv);
+  application.SetTitle(texts::kAppTitle);
+  benchmark::Initialize(&argc, argv);
+  ProgramWindows windows;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -125,11 +125,7 @@ int ItemsModel::rowCount(const QModelIndex& parent) const { return parent.isVali
 QVariant ItemsModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= items_.Count()) return {};
   if (role == Qt::DisplayRole || role == Qt::EditRole) {
-    // Shown on one line, a tab as a space, cut at the right edge.
-    std::string line = items_[index.row()];
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    std::replace(line.begin(), line.end(), '\t', ' ');
-    return ToQt(line);
+    return ToQt(ShownForm(items_[index.row()]));
   }
   if (role == Qt::SizeHintRole && item_height_ > 0) return QSize(-1, item_height_);
   return {};

@@ -2,36 +2,79 @@
 
 #include <algorithm>
 
+#include "platform/text_codec.h"
+
 namespace platform {
 namespace {
 
-constexpr size_t kSortStep = size_t{1} << 15;
+constexpr std::ptrdiff_t kSortStep = std::ptrdiff_t{1} << 15;
 
-// Byte order, sorted in runs of kSortStep lines merged pairwise, with a
-// pause between two steps. Equal lines are equal bytes, so the order is
-// that of any other sort.
-void SortInSteps(std::vector<std::string>& lines, const std::function<void()>& pause) {
-  const auto begin = lines.begin();
-  const size_t count = lines.size();
-  auto at = [&](size_t index) { return begin + static_cast<std::ptrdiff_t>(std::min(index, count)); };
-  bool first = true;
-  auto step = [&] {
-    if (!first) pause();
-    first = false;
-  };
-  for (size_t from = 0; from < count; from += kSortStep) {
-    step();
-    std::sort(at(from), at(from + kSortStep));
-  }
-  for (size_t width = kSortStep; width < count; width *= 2) {
-    for (size_t from = 0; from + width < count; from += 2 * width) {
-      step();
-      std::inplace_merge(at(from), at(from + width), at(from + 2 * width));
+using Lines = std::vector<std::string>;
+using LineIt = Lines::iterator;
+
+// Byte order, sorted without any buffer: parts longer than kSortStep lines
+// are split around the middle line of three (those before it, those equal,
+// those after), shorter ones sorted whole; `pause` runs after every
+// kSortStep lines of such work. Equal lines are equal bytes, so the order is
+// that of any other sort. Splitting badly too often falls back on a whole
+// sort of that part.
+class SortInSteps {
+ public:
+  explicit SortInSteps(const std::function<void()>& pause) : pause_(pause) {}
+
+  void Sort(LineIt first, LineIt last, int depth) {
+    while (last - first > kSortStep && depth-- > 0) {
+      Done(last - first);
+      std::string pivot = MiddleOfThree(first, last);
+      auto equal = std::partition(first, last, [&pivot](const std::string& line) { return line < pivot; });
+      auto greater = std::partition(equal, last, [&pivot](const std::string& line) { return !(pivot < line); });
+      if (equal - first < last - greater) {
+        Sort(first, equal, depth);
+        first = greater;
+      } else {
+        Sort(greater, last, depth);
+        last = equal;
+      }
     }
+    std::sort(first, last);
+    Done(last - first);
   }
-}
+
+ private:
+  static const std::string& MiddleOfThree(LineIt first, LineIt last) {
+    const std::string& a = *first;
+    const std::string& b = *(first + (last - first) / 2);
+    const std::string& c = *(last - 1);
+    if (a < b) return b < c ? b : (a < c ? c : a);
+    return a < c ? a : (b < c ? c : b);
+  }
+
+  void Done(std::ptrdiff_t lines) {
+    work_ += lines;
+    if (work_ < kSortStep) return;
+    work_ = 0;
+    pause_();
+  }
+
+  const std::function<void()>& pause_;
+  std::ptrdiff_t work_ = 0;
+};
 
 }  // namespace
+
+std::string ShownForm(std::string_view line) {
+  size_t end = line.size();
+  while (end > 0 && (line[end - 1] == '\n' || line[end - 1] == '\r')) --end;
+  size_t cut = 0;
+  while (cut < end) {
+    size_t next = cut + (IsCp932LeadByte(static_cast<unsigned char>(line[cut])) ? 2 : 1);
+    if (next > kShownBytes) break;
+    cut = std::min(next, end);
+  }
+  std::string shown(line.substr(0, cut));
+  std::replace(shown.begin(), shown.end(), '\t', ' ');
+  return shown;
+}
 
 void TStrings::Clear() {
   view_.BeginReset();
@@ -49,7 +92,7 @@ int TStrings::Add(std::string line) {
 }
 
 void TStrings::Assign(std::vector<std::string> lines, const std::function<void()>& pause) {
-  if (sorted_ && !std::is_sorted(lines.begin(), lines.end())) SortInSteps(lines, pause);
+  if (sorted_ && !std::is_sorted(lines.begin(), lines.end())) SortInSteps(pause).Sort(lines.begin(), lines.end(), 64);
   view_.BeginReset();
   lines_ = std::move(lines);
   view_.EndReset();

@@ -4,9 +4,17 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
+
+// The form a list shows of a line: on one line (line ends at its end
+// dropped, a tab as a space), and of a long line no more than a list can
+// show, its first kShownBytes bytes cut between two characters, so that
+// drawing costs the same for every line however long.
+inline constexpr size_t kShownBytes = 4096;
+std::string ShownForm(std::string_view line);
 
 // What a widget showing the lines needs to hear of their changes.
 class ItemsView {

@@ -3,12 +3,18 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "forms/texts.h"
 #include "platform/application.h"
 #include "platform/error.h"
 #include "platform/forms.h"
+#include "platform/list_items.h"
 #include "support/gui.h"
 
 namespace {
@@ -123,6 +129,38 @@ TEST(Lists, ShownOnOneLineWithTabsAsSpacesUncut) {
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->model()->index(0, 0).data().toString().toStdString(), "old.dll   *1024   \\12/31/1999   23:59:59");
   EXPECT_EQ(view->textElideMode(), Qt::ElideNone);
+}
+
+// Of a long line the list shows only the beginning, cut between two
+// characters; the line itself stays whole.
+TEST(Lists, ALongLineIsShownByItsBeginning) {
+  TestForm form;
+  const std::string kanji = "\x8a\xbf";  // 漢
+  std::string long_line = "a" + kanji;
+  while (long_line.size() < 16 * 1024 * 1024) long_line += kanji;
+  form.List->Items().Add(long_line + "\n");
+  auto* view = qobject_cast<QListView*>(form.List->Widget());
+  ASSERT_NE(view, nullptr);
+  QString shown = view->model()->index(0, 0).data().toString();
+  EXPECT_EQ(shown.size(), 1 + (platform::kShownBytes - 1) / 2);
+  EXPECT_EQ(shown.back(), QChar(0x6F22));
+  EXPECT_EQ(form.List->Items()[0], long_line + "\n");
+  EXPECT_EQ(platform::ShownForm("x\ty\r\n"), "x y");
+}
+
+// A long sort lets the caller pause between its steps and gives byte order,
+// twins and double-byte characters included.
+TEST(Lists, ALongSortPausesBetweenItsStepsAndEndsInByteOrder) {
+  TestForm form;
+  form.List->SetSorted(true);
+  std::vector<std::string> lines;
+  std::mt19937 random(7);
+  for (int i = 0; i < 200000; ++i) lines.push_back(std::to_string(random() % 50000) + (i % 3 ? "\x83\x41" : "a"));
+  int pauses = 0;
+  form.List->Items().Assign(lines, [&pauses] { ++pauses; });
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(form.List->Items().Lines(), lines);
+  EXPECT_GE(pauses, 6);
 }
 
 TEST(Lists, EmptyingComboItemsKeepsItsText) {
