@@ -50,27 +50,23 @@ FolderWalk WalkFolder(std::string_view folder, const EntryTick& tick) {
 }
 
 // In byte order the first bytes fall into five groups: below "0", digits,
-// ":" to "`", lower-case letters, above "z". Table order moves the digits and
-// the letters, which stand in the middle of the list, to the front.
-std::vector<model::EntryLine> BucketKeysFirst(std::vector<model::EntryLine> sorted) {
+// ":" to "`", lower-case letters, above "z". Table order puts the digits and
+// the letters, which stand in the middle of the list, first.
+model::EntryList BucketKeysFirst(const std::vector<model::EntryLine>& sorted) {
   auto digits = std::partition_point(sorted.begin(), sorted.end(), FirstByteBelow('0'));
   auto after_digits = std::partition_point(digits, sorted.end(), FirstByteBelow('9' + 1));
   auto letters = std::partition_point(after_digits, sorted.end(), FirstByteBelow('a'));
   auto after_letters = std::partition_point(letters, sorted.end(), FirstByteBelow('z' + 1));
-  auto others = std::rotate(sorted.begin(), digits, after_digits);
-  std::rotate(others, letters, after_letters);
-  return sorted;
-}
-
-std::vector<model::EntryLine> ListOrder(std::vector<model::EntryLine> table_order) {
-  auto others = std::partition_point(table_order.begin(), table_order.end(), model::StartsWithBucketKey);
-  auto letters = std::partition_point(table_order.begin(), others, FirstByteBelow('9' + 1));
-  auto middle = std::partition_point(others, table_order.end(), FirstByteBelow('0'));
-  auto above_letters = std::partition_point(middle, table_order.end(), FirstByteBelow('a'));
-  auto end_of_first_group = letters + (middle - others);
-  std::rotate(letters, others, above_letters);
-  std::rotate(table_order.begin(), letters, end_of_first_group);
-  return table_order;
+  size_t bytes = 0;
+  for (const model::EntryLine& line : sorted) bytes += line.size();
+  model::EntryList table;
+  table.ReserveBytes(bytes);
+  using Part = std::pair<decltype(digits), decltype(digits)>;
+  for (auto [from, to] : {Part{digits, after_digits}, Part{letters, after_letters}, Part{sorted.begin(), digits},
+                          Part{after_digits, letters}, Part{after_letters, sorted.end()}}) {
+    for (; from != to; ++from) table.push_back(*from);
+  }
+  return table;
 }
 
 }  // namespace capture

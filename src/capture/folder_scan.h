@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/entry_line.h"
+#include "model/environment_table.h"
 
 namespace capture {
 
@@ -28,12 +29,9 @@ using EntryTick = std::function<bool()>;
 // "*") become "?".
 FolderWalk WalkFolder(std::string_view folder, const EntryTick& tick);
 
-// The lines of a list sorted in byte order, put in table order: those that
-// begin with a digit or a lower-case letter first, then all others, each
-// part in list order. The lines are moved, never copied.
-std::vector<model::EntryLine> BucketKeysFirst(std::vector<model::EntryLine> sorted);
-
-// The inverse: lines in table order put back in list order.
-std::vector<model::EntryLine> ListOrder(std::vector<model::EntryLine> table_order);
+// The lines of a list sorted in byte order, in table order: those that begin
+// with a digit or a lower-case letter first, then all others, each part in
+// list order.
+model::EntryList BucketKeysFirst(const std::vector<model::EntryLine>& sorted);
 
 }  // namespace capture

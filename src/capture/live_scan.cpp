@@ -30,51 +30,37 @@ void ForcedTick(TForm1& form) {
   form.MoveHamu();
 }
 
-// The hidden list box sorts the lines; the table borrows them in table order.
+// The hidden list box sorts the lines and keeps them; the table takes them
+// in table order.
 void StoreSorted(TForm1& form, platform::TListBox& list, std::vector<model::EntryLine> lines,
                  model::EnvironmentTable& table) {
   list.Items().Assign(std::move(lines), [&form] { ForcedTick(form); });
-  Hold(BucketKeysFirst(list.Items().Take()), table);
+  table.entries = BucketKeysFirst(list.Items().Lines());
+  table.owned = !table.entries.empty();
   table.count = static_cast<std::int32_t>(table.entries.size());
 }
 
-void GiveBack(platform::TListBox& list, model::EnvironmentTable& table) {
-  list.Items().Assign(ListOrder(std::move(table.entries)));
-  table.entries.clear();
-  table.owned = false;
-}
-
-LiveScan ListingFailed(LiveScan scan) {
+bool ListingFailed() {
   platform::ShowMessage(texts::kNoFileHandle);
-  return scan;
+  return false;
 }
 
 }  // namespace
 
-LiveScan ScanLiveEnvironment(TForm1& form) {
-  LiveScan scan;
+bool ScanLiveEnvironment(TForm1& form) {
   FolderWalk windows = Walk(form, platform::GetWindowsDirectory(), true);
-  if (windows.end == WalkEnd::NotOpened) return ListingFailed(scan);
+  if (windows.end == WalkEnd::NotOpened) return ListingFailed();
   if (windows.end == WalkEnd::Stopped) {
     // Unsorted and uncounted: the caller releases them.
     Hold(std::move(windows.lines), form.WinFiles);
-    scan.listed = true;
-    return scan;
+    return true;
   }
   StoreSorted(form, *form.FileList, std::move(windows.lines), form.WinFiles);
-  scan.windows_lent = true;
 
   FolderWalk system = Walk(form, platform::GetSystemDirectory(), false);
-  if (system.end == WalkEnd::NotOpened) return ListingFailed(scan);
+  if (system.end == WalkEnd::NotOpened) return ListingFailed();
   StoreSorted(form, *form.FolderList, std::move(system.lines), form.SysFiles);
-  scan.system_lent = true;
-  scan.listed = true;
-  return scan;
-}
-
-void ReturnLentLines(TForm1& form, const LiveScan& scan) {
-  if (scan.windows_lent) GiveBack(*form.FileList, form.WinFiles);
-  if (scan.system_lent) GiveBack(*form.FolderList, form.SysFiles);
+  return true;
 }
 
 }  // namespace capture

@@ -19,20 +19,17 @@ namespace capture {
 namespace {
 
 // However the capture ends once its scan may start: the progress window
-// hidden, the lines the tables borrowed returned, the base tables released.
+// hidden, the base tables released.
 class CaptureEnding {
  public:
   explicit CaptureEnding(TForm1& form) : form_(form) {}
   ~CaptureEnding() {
     MyGUI->Hide();
-    ReturnLentLines(form_, scan);
     model::ReleaseTable(form_.WinFiles);
     model::ReleaseTable(form_.SysFiles);
   }
   CaptureEnding(const CaptureEnding&) = delete;
   CaptureEnding& operator=(const CaptureEnding&) = delete;
-
-  LiveScan scan;
 
  private:
   TForm1& form_;
@@ -61,8 +58,8 @@ void SaveLiveEnvironment(TForm1& form, std::string_view typed) {
   MyGUI->Show();
   MyGUI->Label1->SetCaption(texts::kCaptureProgress);
   Application->ProcessMessages();
-  ending.scan = ScanLiveEnvironment(form);
-  if (CancelTaken(form) || !ending.scan.listed) return;
+  bool listed = ScanLiveEnvironment(form);
+  if (CancelTaken(form) || !listed) return;
 
   auto sink = [&file](std::string_view bytes) { return file.Write(bytes); };
   bool written = WriteEnvironmentFile(sink, form.WinFiles, form.SysFiles, [&form] { form.MoveHamu(); });

@@ -193,7 +193,7 @@ bool TForm3::LoadAndCompare() {
   progress.SetText(texts::kReadingBase);
   progress.ForcedTick();
   if (Env1->Text() == texts::kLiveEnvironment) {
-    if (!capture::ScanLiveEnvironment(*Form1).listed) return false;
+    if (!capture::ScanLiveEnvironment(*Form1)) return false;
   } else if (ReadFromFile1()) {
     return false;
   }

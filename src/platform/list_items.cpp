@@ -98,14 +98,6 @@ void TStrings::Assign(std::vector<std::string> lines, const std::function<void()
   view_.EndReset();
 }
 
-std::vector<std::string> TStrings::Take() {
-  view_.BeginReset();
-  std::vector<std::string> taken = std::move(lines_);
-  lines_.clear();
-  view_.EndReset();
-  return taken;
-}
-
 void TStrings::SetSorted(bool sorted) {
   sorted_ = sorted;
   if (sorted_ && !std::is_sorted(lines_.begin(), lines_.end())) Assign(std::move(lines_));

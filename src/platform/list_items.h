@@ -36,8 +36,6 @@ class TStrings {
   // Replaces all lines at once; sorts them when the list is sorted, calling
   // `pause` between the steps of a long sort.
   void Assign(std::vector<std::string> lines, const std::function<void()>& pause = [] {});
-  // Hands all lines over, leaving the list empty.
-  std::vector<std::string> Take();
   int Count() const { return static_cast<int>(lines_.size()); }
   const std::string& Strings(int index) const { return lines_.at(static_cast<size_t>(index)); }
   const std::string& operator[](int index) const { return Strings(index); }

@@ -107,6 +107,8 @@ TEST(MainWindow, StartDirectoryGoneDuringARunFailsTheCapture) {
   EXPECT_EQ(left, (std::set<std::string>{"prefix", "prefix/drive_c", "prefix/drive_c/windows",
                                          "prefix/drive_c/windows/system32"}));
   EXPECT_FALSE(std::filesystem::exists("/myenv.WSE"));
+}
+
 // A capture killed before it ended left its temporary file; the next start
 // removes it. That of a capture still running (here: this process's) stays.
 TEST(MainWindow, StartUpRemovesStaleTemporaryFilesOnly) {

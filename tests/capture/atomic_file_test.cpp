@@ -148,7 +148,7 @@ TEST(AtomicFile, StaleTemporaryFilesAreRemovedAndRunningOnesKept) {
                                 "keep.WSE"};
   for (const auto& name : stale) Write(folder / name, "stale");
   for (const auto& name : others) Write(folder / name, "other");
-  platform::RemoveStaleTemporaryFiles(folder.Path().string());
+  platform::RemoveStaleTemporaryFiles(platform::NativePath{folder.Path().string()});
 
   std::set<std::string> kept(std::begin(others), std::end(others));
   kept.insert(own);

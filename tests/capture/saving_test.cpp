@@ -64,7 +64,7 @@ struct CancelAtFirstFrameChange {
   std::function<void()> poll;
   bool clicked = false;
   bool inside_tick = false;
-  size_t windows_lines_sorted = 0;  // held by the Windows table once they are sorted
+  size_t windows_lines_sorted = 0;
 
   void Start() {
     poll = [this] {
@@ -73,7 +73,7 @@ struct CancelAtFirstFrameChange {
         return;
       }
       inside_tick = Form1->HamuCount == 0;
-      windows_lines_sorted = Form1->WinFiles.entries.size();
+      windows_lines_sorted = static_cast<size_t>(Form1->FileList->Items().Count());
       clicked = true;
       testing_support::Click("MyGUI", "CancelButton");
     };
