@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic qt6-translations-l10n libxcb1-dev
+  xvfb openbox libx11-dev libxtst-dev
   cups cups-client cups-filters poppler-utils libcups2-dev
   valgrind diffutils findutils
   clang libclang-rt-14-dev

@@ -151,8 +151,9 @@ class InputDropper : public QObject, public QAbstractNativeEventFilter {
  protected:
   bool eventFilter(QObject*, QEvent* event) override { return IsUserInput(*event); }
   bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override {
-    if (x11::IsInputMark(message, serial_)) loop_.quit();
-    return false;
+    if (!x11::IsInputMark(message, serial_)) return false;
+    loop_.quit();
+    return true;
   }
 
  private:

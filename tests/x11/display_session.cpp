@@ -1,0 +1,325 @@
+#include "x11/display_session.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+namespace x_session {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+extern "C" char** environ;
+
+pid_t Spawn(const std::vector<std::string>& command, const std::vector<std::string>& environment,
+            const fs::path& directory, int keep_fd = -1) {
+  std::vector<char*> argv;
+  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+  envp.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    if (keep_fd < 0) dup2(null, STDOUT_FILENO);
+    for (int fd = 3; fd < 256; ++fd) {
+      if (fd != keep_fd) close(fd);
+    }
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+std::string Which(const std::string& program) {
+  for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"}) {
+    fs::path path = fs::path(dir) / program;
+    if (access(path.c_str(), X_OK) == 0) return path;
+  }
+  throw std::runtime_error(program + " is not installed");
+}
+
+// The environment of the test, with the given entries replacing theirs.
+std::vector<std::string> Environment(const std::vector<std::string>& replaced) {
+  std::vector<std::string> result;
+  for (char** entry = environ; *entry; ++entry) {
+    std::string text = *entry;
+    std::string key = text.substr(0, text.find('=') + 1);
+    bool kept = true;
+    for (const std::string& r : replaced) kept = kept && r.compare(0, key.size(), key) != 0;
+    if (kept) result.push_back(text);
+  }
+  result.insert(result.end(), replaced.begin(), replaced.end());
+  return result;
+}
+
+std::string ReadDisplayNumber(int fd) {
+  std::string number;
+  auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char c;
+    if (read(fd, &c, 1) != 1) break;
+    if (c == '\n') return number;
+    number += c;
+  }
+  throw std::runtime_error("Xvfb did not tell its display");
+}
+
+void End(pid_t pid, int signal_number) {
+  if (pid <= 0) return;
+  kill(pid, signal_number);
+  kill(pid, SIGCONT);
+  waitpid(pid, nullptr, 0);
+}
+
+}  // namespace
+
+DisplaySession::DisplaySession(int dpi, const std::vector<std::string>& arguments) : dpi_(dpi) {
+  char pattern[] = "/tmp/nupeluka-x-XXXXXX";
+  work_dir_ = mkdtemp(pattern);
+  start_dir_ = work_dir_ / "start";
+  fs::path windows = work_dir_ / "prefix" / "drive_c" / "windows";
+  fs::create_directories(windows / "system32");
+  fs::create_directories(start_dir_);
+  fs::create_directories(work_dir_ / "runtime");
+  chmod((work_dir_ / "runtime").c_str(), 0700);
+  for (const char* name : {"win.ini", "system.ini", "notepad.exe"}) std::ofstream(windows / name) << name;
+  // Fewer entries than a capture lets messages through for.
+  for (int i = 0; i < 250; ++i) std::ofstream(windows / "system32" / ("lib" + std::to_string(i) + ".dll")) << i;
+
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) throw std::runtime_error("no pipe");
+  xvfb_ = Spawn({Which("Xvfb"), "-displayfd", std::to_string(pipe_fds[1]), "-screen", "0", "1600x1200x24",
+                 "-nolisten", "tcp", "-noreset"},
+                Environment({}), work_dir_, pipe_fds[1]);
+  close(pipe_fds[1]);
+  const std::string display_name = ":" + ReadDisplayNumber(pipe_fds[0]);
+  close(pipe_fds[0]);
+  display_ = XOpenDisplay(display_name.c_str());
+  if (!display_) throw std::runtime_error("cannot open " + display_name);
+
+  if (dpi != 96) {
+    const std::string resources = "Xft.dpi:\t" + std::to_string(dpi) + "\n";
+    XChangeProperty(display_, DefaultRootWindow(display_), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources.data()), static_cast<int>(resources.size()));
+    Sync();
+  }
+
+  std::vector<std::string> settings = {"DISPLAY=" + display_name, "HOME=" + work_dir_.string(),
+                                       "XDG_RUNTIME_DIR=" + (work_dir_ / "runtime").string()};
+  window_manager_ = Spawn({Which("openbox"), "--sm-disable"}, Environment(settings), work_dir_);
+  if (!WaitUntil([this] { return !Property(DefaultRootWindow(display_), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty(); }))
+    throw std::runtime_error("the window manager did not start");
+
+  std::vector<std::string> command = {NUPELUKA_BINARY};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  settings.insert(settings.end(), {"QT_QPA_PLATFORM=xcb", "LANG=C", "LC_ALL=C",
+                                   "WINEPREFIX=" + (work_dir_ / "prefix").string(),
+                                   "LSAN_OPTIONS=suppressions=" NUPELUKA_LSAN_SUPPRESSIONS});
+  program_ = Spawn(command, Environment(settings), start_dir_);
+}
+
+DisplaySession::~DisplaySession() {
+  End(program_, SIGKILL);
+  if (display_) XCloseDisplay(display_);
+  End(window_manager_, SIGTERM);
+  End(xvfb_, SIGTERM);
+  std::error_code ignored;
+  fs::remove_all(work_dir_, ignored);
+}
+
+bool DisplaySession::WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+void DisplaySession::Pause(std::chrono::microseconds time) { std::this_thread::sleep_for(time); }
+
+Atom DisplaySession::Intern(const char* name) { return XInternAtom(display_, name, False); }
+
+void DisplaySession::Sync() { XSync(display_, False); }
+
+int DisplaySession::ToScreen(int logical) const { return static_cast<int>(logical * Scale() + 0.5); }
+
+std::vector<unsigned long> DisplaySession::Property(Window window, const char* name, Atom type) {
+  Atom actual_type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  std::vector<unsigned long> values;
+  if (XGetWindowProperty(display_, window, Intern(name), 0, 4096, False, type, &actual_type, &format, &count, &after,
+                         &data) == Success &&
+      data) {
+    for (unsigned long i = 0; i < count; ++i) {
+      if (format == 32) values.push_back(reinterpret_cast<unsigned long*>(data)[i]);
+      if (format == 8) values.push_back(data[i]);
+    }
+    XFree(data);
+  }
+  return values;
+}
+
+std::string DisplaySession::Name(Window window) {
+  std::string name;
+  for (unsigned long byte : Property(window, "_NET_WM_NAME", Intern("UTF8_STRING"))) name += static_cast<char>(byte);
+  return name;
+}
+
+Window DisplaySession::FindWindow(const char* utf8_name, Point size) {
+  for (unsigned long window : Property(DefaultRootWindow(display_), "_NET_CLIENT_LIST", XA_WINDOW)) {
+    if ((utf8_name && Name(window) != utf8_name) || !Viewable(window)) continue;
+    Point client = ClientSize(window);
+    if (size.x && (client.x != size.x || client.y != size.y)) continue;
+    return window;
+  }
+  return 0;
+}
+
+std::string DisplaySession::Describe() {
+  std::string text;
+  for (unsigned long window : Property(DefaultRootWindow(display_), "_NET_CLIENT_LIST", XA_WINDOW)) {
+    Point size = ClientSize(window);
+    text += "\"" + Name(window) + "\" " + std::to_string(size.x) + "x" + std::to_string(size.y) +
+            (Viewable(window) ? " shown" : " hidden") + (Iconic(window) ? " iconic" : "") + "\n";
+  }
+  return text;
+}
+
+Window DisplaySession::WaitWindow(const char* utf8_name, Point size) {
+  Window found = 0;
+  WaitUntil([&] { return (found = FindWindow(utf8_name, size)) != 0; });
+  Pause(150ms);  // as a person would look before acting
+  return found;
+}
+
+bool DisplaySession::Viewable(Window window) {
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(display_, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+bool DisplaySession::Iconic(Window window) {
+  std::vector<unsigned long> state = Property(window, "WM_STATE", Intern("WM_STATE"));
+  return !state.empty() && state[0] == IconicState;
+}
+
+std::vector<long> DisplaySession::MotifHints(Window window) {
+  std::vector<unsigned long> hints = Property(window, "_MOTIF_WM_HINTS", Intern("_MOTIF_WM_HINTS"));
+  if (hints.size() < 3) return {};
+  return {static_cast<long>(hints[0]), static_cast<long>(hints[1]), static_cast<long>(hints[2])};
+}
+
+Point DisplaySession::ClientSize(Window window) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display_, window, &attributes)) return {0, 0};
+  return {static_cast<int>(attributes.width / Scale() + 0.5), static_cast<int>(attributes.height / Scale() + 0.5)};
+}
+
+std::vector<unsigned long> DisplaySession::Pixels(Window window, Point at, Point size) {
+  std::vector<unsigned long> pixels;
+  XImage* image = XGetImage(display_, window, ToScreen(at.x), ToScreen(at.y), static_cast<unsigned>(ToScreen(size.x)),
+                            static_cast<unsigned>(ToScreen(size.y)), AllPlanes, ZPixmap);
+  if (!image) return pixels;
+  for (int y = 0; y < image->height; ++y) {
+    for (int x = 0; x < image->width; ++x) pixels.push_back(XGetPixel(image, x, y));
+  }
+  XDestroyImage(image);
+  return pixels;
+}
+
+void DisplaySession::Click(Window window, Point at) {
+  Window child;
+  int x, y;
+  XTranslateCoordinates(display_, window, DefaultRootWindow(display_), ToScreen(at.x), ToScreen(at.y), &x, &y, &child);
+  XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+  Sync();
+  Pause(30ms);
+  XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+  Sync();
+  Pause(30ms);
+  XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+  Sync();
+}
+
+void DisplaySession::Key(const char* keysym, unsigned int modifiers) {
+  auto press = [this](const char* name, bool down) {
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XStringToKeysym(name)), down, CurrentTime);
+  };
+  if (modifiers & ShiftMask) press("Shift_L", true);
+  if (modifiers & ControlMask) press("Control_L", true);
+  press(keysym, true);
+  press(keysym, false);
+  if (modifiers & ControlMask) press("Control_L", false);
+  if (modifiers & ShiftMask) press("Shift_L", false);
+  Sync();
+}
+
+void DisplaySession::Type(const std::string& ascii) {
+  for (char c : ascii) {
+    if (c == '.') {
+      Key("period");
+    } else {
+      const char name[] = {static_cast<char>(std::tolower(static_cast<unsigned char>(c))), '\0'};
+      Key(name, std::isupper(static_cast<unsigned char>(c)) ? ShiftMask : 0);
+    }
+  }
+}
+
+void DisplaySession::SendToRoot(Window window, const char* message, long first) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = Intern(message);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = first;
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  Sync();
+}
+
+void DisplaySession::Activate(Window window) { SendToRoot(window, "_NET_ACTIVE_WINDOW", 2); }
+
+void DisplaySession::CloseBox(Window window) { SendToRoot(window, "_NET_CLOSE_WINDOW", 0); }
+
+int DisplaySession::WaitExit(std::chrono::milliseconds timeout) {
+  if (program_ < 0) return exit_status_;
+  WaitUntil(
+      [this] {
+        int status;
+        if (waitpid(program_, &status, WNOHANG) != program_) return false;
+        exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        program_ = -1;
+        return true;
+      },
+      timeout);
+  return exit_status_;
+}
+
+void DisplaySession::Stop() { kill(program_, SIGSTOP); }
+
+void DisplaySession::Continue() { kill(program_, SIGCONT); }
+
+}  // namespace x_session
