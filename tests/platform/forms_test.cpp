@@ -1,5 +1,9 @@
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QGlyphRun>
 #include <QListView>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QPushButton>
 #include <QWidget>
 
@@ -129,6 +133,21 @@ TEST(Lists, ShownOnOneLineWithTabsAsSpacesUncut) {
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->model()->index(0, 0).data().toString().toStdString(), "old.dll   *1024   \\12/31/1999   23:59:59");
   EXPECT_EQ(view->textElideMode(), Qt::ElideNone);
+}
+
+// One gothic for every character of a list line, its descenders inside the
+// 12-pixel row.
+TEST(Lists, OneGothicForLatinAndJapaneseFittingTheRow) {
+  TestForm form;
+  form.List->SetFont({texts::kFontName, -12});
+  QFont font = form.List->Widget()->font();
+  const QString line = QString::fromUtf8("bb_readme.txt ヌペルカ gjpqy");
+  QTextLayout layout(line, font);
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  for (const QGlyphRun& run : layout.glyphRuns()) EXPECT_EQ(run.rawFont().familyName(), QStringLiteral("IPAPGothic"));
+  EXPECT_LE(QFontMetrics(font).tightBoundingRect(line).height(), 12);
 }
 
 // Of a long line the list shows only the beginning, cut between two
