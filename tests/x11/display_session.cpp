@@ -300,7 +300,14 @@ void DisplaySession::SendToRoot(Window window, const char* message, long first) 
   Sync();
 }
 
-void DisplaySession::Activate(Window window) { SendToRoot(window, "_NET_ACTIVE_WINDOW", 2); }
+void DisplaySession::Activate(Window window) {
+  SendToRoot(window, "_NET_ACTIVE_WINDOW", 2);
+  WaitUntil([&] {
+    std::vector<unsigned long> active = Property(DefaultRootWindow(display_), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    return !active.empty() && active[0] == window;
+  });
+  Pause(100ms);
+}
 
 void DisplaySession::CloseBox(Window window) { SendToRoot(window, "_NET_CLOSE_WINDOW", 0); }
 

@@ -52,7 +52,8 @@ class DisplaySession {
   void Click(Window window, Point at);
   void Key(const char* keysym, unsigned int modifiers = 0);  // ShiftMask, ControlMask
   void Type(const std::string& ascii);
-  // What a taskbar and a caption bar's close box ask the window manager.
+  // What a taskbar and a caption bar's close box ask the window manager;
+  // Activate waits until the window is the active one.
   void Activate(Window window);
   void CloseBox(Window window);
 

@@ -68,11 +68,8 @@ Window Main(DisplaySession& session) {
   return main;
 }
 
-// The main window brought to the front, as from a taskbar.
-void Front(DisplaySession& session, Window window) {
-  session.Activate(window);
-  DisplaySession::Pause(300ms);
-}
+// A window brought to the front, as from a taskbar.
+void Front(DisplaySession& session, Window window) { session.Activate(window); }
 
 Window OpenComparison(DisplaySession& session, Window main) {
   session.Click(main, kRelationEnvButton);
