@@ -52,7 +52,8 @@ FolderWalk WalkFolder(std::string_view folder, const EntryTick& tick) {
 // In byte order the first bytes fall into five groups: below "0", digits,
 // ":" to "`", lower-case letters, above "z". Table order puts the digits and
 // the letters, which stand in the middle of the list, first.
-model::EntryList BucketKeysFirst(const std::vector<model::EntryLine>& sorted) {
+model::EntryList BucketKeysFirst(const std::vector<model::EntryLine>& sorted, const std::function<void()>& pause) {
+  constexpr size_t kStep = size_t{1} << 15;
   auto digits = std::partition_point(sorted.begin(), sorted.end(), FirstByteBelow('0'));
   auto after_digits = std::partition_point(digits, sorted.end(), FirstByteBelow('9' + 1));
   auto letters = std::partition_point(after_digits, sorted.end(), FirstByteBelow('a'));
@@ -64,7 +65,10 @@ model::EntryList BucketKeysFirst(const std::vector<model::EntryLine>& sorted) {
   using Part = std::pair<decltype(digits), decltype(digits)>;
   for (auto [from, to] : {Part{digits, after_digits}, Part{letters, after_letters}, Part{sorted.begin(), digits},
                           Part{after_digits, letters}, Part{after_letters, sorted.end()}}) {
-    for (; from != to; ++from) table.push_back(*from);
+    for (; from != to; ++from) {
+      table.push_back(*from);
+      if (table.size() % kStep == 0) pause();
+    }
   }
   return table;
 }

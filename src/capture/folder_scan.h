@@ -31,7 +31,8 @@ FolderWalk WalkFolder(std::string_view folder, const EntryTick& tick);
 
 // The lines of a list sorted in byte order, in table order: those that begin
 // with a digit or a lower-case letter first, then all others, each part in
-// list order.
-model::EntryList BucketKeysFirst(const std::vector<model::EntryLine>& sorted);
+// list order. `pause` runs between steps of a long copy.
+model::EntryList BucketKeysFirst(const std::vector<model::EntryLine>& sorted,
+                                 const std::function<void()>& pause = [] {});
 
 }  // namespace capture

@@ -21,10 +21,10 @@ void Hold(std::vector<model::EntryLine> lines, model::EnvironmentTable& table) {
   table.owned = !table.entries.empty();
 }
 
-// The next frame and a pass of the message loop in the middle of a sort.
-// The lines sorted are the scan's own until the sort ends, the other windows
-// are disabled and a cancel is not tested here, so nothing that runs now can
-// change them.
+// The next frame and a pass of the message loop in the middle of a sort or
+// of the table's fill. The lines are the scan's own until the table holds
+// them, the other windows are disabled and a cancel is not tested here, so
+// nothing that runs now can change them.
 void ForcedTick(TForm1& form) {
   form.HamuCount = 301;
   form.MoveHamu();
@@ -34,8 +34,9 @@ void ForcedTick(TForm1& form) {
 // in table order.
 void StoreSorted(TForm1& form, platform::TListBox& list, std::vector<model::EntryLine> lines,
                  model::EnvironmentTable& table) {
-  list.Items().Assign(std::move(lines), [&form] { ForcedTick(form); });
-  table.entries = BucketKeysFirst(list.Items().Lines());
+  auto pause = [&form] { ForcedTick(form); };
+  list.Items().Assign(std::move(lines), pause);
+  table.entries = BucketKeysFirst(list.Items().Lines(), pause);
   table.owned = !table.entries.empty();
   table.count = static_cast<std::int32_t>(table.entries.size());
 }

@@ -15,19 +15,16 @@ using LineIt = Lines::iterator;
 // Byte order, sorted without any buffer: parts longer than kSortStep lines
 // are split around the middle line of three (those before it, those equal,
 // those after), shorter ones sorted whole; `pause` runs after every
-// kSortStep lines of such work. Equal lines are equal bytes, so the order is
-// that of any other sort. Splitting badly too often falls back on a whole
-// sort of that part.
+// kSortStep lines of such work, inside a split too. Equal lines are equal
+// bytes, so the order is that of any other sort. Splitting badly too often
+// falls back on a whole sort of that part.
 class SortInSteps {
  public:
   explicit SortInSteps(const std::function<void()>& pause) : pause_(pause) {}
 
   void Sort(LineIt first, LineIt last, int depth) {
     while (last - first > kSortStep && depth-- > 0) {
-      Done(last - first);
-      std::string pivot = MiddleOfThree(first, last);
-      auto equal = std::partition(first, last, [&pivot](const std::string& line) { return line < pivot; });
-      auto greater = std::partition(equal, last, [&pivot](const std::string& line) { return !(pivot < line); });
+      auto [equal, greater] = Split(first, last, MiddleOfThree(first, last));
       if (equal - first < last - greater) {
         Sort(first, equal, depth);
         first = greater;
@@ -47,6 +44,23 @@ class SortInSteps {
     const std::string& c = *(last - 1);
     if (a < b) return b < c ? b : (a < c ? c : a);
     return a < c ? a : (b < c ? c : b);
+  }
+
+  // Lines before the pivot first, then those equal to it, then those after
+  // it; where the second and the third part begin.
+  std::pair<LineIt, LineIt> Split(LineIt first, LineIt last, std::string pivot) {
+    LineIt before_end = first, at = first, after = last;
+    while (at < after) {
+      if (*at < pivot) {
+        std::swap(*before_end++, *at++);
+      } else if (pivot < *at) {
+        std::swap(*at, *--after);
+      } else {
+        ++at;
+      }
+      Done(1);
+    }
+    return {before_end, after};
   }
 
   void Done(std::ptrdiff_t lines) {
@@ -92,7 +106,7 @@ int TStrings::Add(std::string line) {
 }
 
 void TStrings::Assign(std::vector<std::string> lines, const std::function<void()>& pause) {
-  if (sorted_ && !std::is_sorted(lines.begin(), lines.end())) SortInSteps(pause).Sort(lines.begin(), lines.end(), 64);
+  if (sorted_) SortInSteps(pause).Sort(lines.begin(), lines.end(), 64);
   view_.BeginReset();
   lines_ = std::move(lines);
   view_.EndReset();
