@@ -10,7 +10,8 @@
 // tenth only in the current one, a tenth differs in size or date. The names
 // are spread over the 36 buckets, or all in one bucket, or all after the
 // buckets (symbols and double-byte names). The handler and diff run in turn;
-// printed are their medians, the ratio of the medians, the longest stretch
+// printed are their medians, the ratio of the medians (wall and processor
+// time), the longest stretch
 // without a pass of the message loop and without an animation frame, and the
 // peak memory the handler added, against the bytes of the entry lines.
 //
@@ -19,6 +20,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +42,7 @@
 #include "forms/texts.h"
 #include "forms/windows.h"
 #include "platform/application.h"
+#include "platform/text_codec.h"
 
 extern char** environ;
 
@@ -112,8 +115,20 @@ double Median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+double CpuSeconds(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+struct DiffRun {
+  double seconds = 0;
+  double cpu = 0;
+};
+
 // GNU diff on the two files, its output thrown away.
-double TimeDiff(const fs::path& dir) {
+DiffRun TimeDiff(const fs::path& dir) {
   const std::string now = (dir / "now.WSE").string(), earlier = (dir / "earlier.WSE").string();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -121,14 +136,15 @@ double TimeDiff(const fs::path& dir) {
   char* argv[] = {const_cast<char*>("diff"), const_cast<char*>(now.c_str()), const_cast<char*>(earlier.c_str()),
                   nullptr};
   const auto start = Clock::now();
+  const double cpu_before = CpuSeconds(RUSAGE_CHILDREN);
   pid_t pid = 0;
   if (posix_spawnp(&pid, "diff", &actions, nullptr, argv, environ) != 0) std::abort();
   int status = 0;
   waitpid(pid, &status, 0);
-  const double spent = Seconds(Clock::now() - start);
+  DiffRun run{Seconds(Clock::now() - start), CpuSeconds(RUSAGE_CHILDREN) - cpu_before};
   posix_spawn_file_actions_destroy(&actions);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 1) std::abort();  // 1: the files differ
-  return spent;
+  return run;
 }
 
 long long StatusKiB(const char* field) {
@@ -151,6 +167,7 @@ class StallWatch {
   }
   void Start() {
     last_pass_ = last_frame_ = Clock::now();
+    last_text_ = "(start)";
     frame_ = Form1->HamuIndex;
     longest_pass_ = longest_frame_ = {};
     timer_.start();
@@ -161,12 +178,18 @@ class StallWatch {
   }
   double LongestWithoutPass() const { return Seconds(longest_pass_); }
   double LongestWithoutFrame() const { return Seconds(longest_frame_); }
+  // The progress text shown when the longest stretch without a pass began.
+  const std::string& LongestAfter() const { return longest_after_; }
 
  private:
   void Pass() {
     const auto now = Clock::now();
-    longest_pass_ = std::max(longest_pass_, now - last_pass_);
+    if (now - last_pass_ > longest_pass_) {
+      longest_pass_ = now - last_pass_;
+      longest_after_ = last_text_;
+    }
     last_pass_ = now;
+    last_text_ = platform::DisplayUtf8FromCp932(MyGUI->Visible() ? MyGUI->Label1->Caption() : "(hidden)");
     if (Form1->HamuIndex != frame_) {
       longest_frame_ = std::max(longest_frame_, now - last_frame_);
       last_frame_ = now;
@@ -177,10 +200,14 @@ class StallWatch {
   Clock::time_point last_pass_, last_frame_;
   Clock::duration longest_pass_{}, longest_frame_{};
   int frame_ = 0;
+  std::string last_text_, longest_after_;
 };
+
 
 struct HandlerRun {
   double seconds = 0;
+  double cpu = 0;
+  std::string stall_after;
   double stall_pass = 0;
   double stall_frame = 0;
   long long peak_kib = 0;
@@ -196,12 +223,15 @@ HandlerRun RunHandler(StallWatch& watch) {
   HandlerRun run;
   watch.Start();
   const auto start = Clock::now();
+  const double cpu_before = CpuSeconds(RUSAGE_SELF);
   Form3->EnvStgartClick(nullptr);
+  run.cpu = CpuSeconds(RUSAGE_SELF) - cpu_before;
   run.seconds = Seconds(Clock::now() - start);
   watch.Stop();
   run.peak_kib = StatusKiB("VmHWM:") - before;
   run.stall_pass = watch.LongestWithoutPass();
   run.stall_frame = watch.LongestWithoutFrame();
+  run.stall_after = watch.LongestAfter();
   run.lines = static_cast<size_t>(Form4->ListBox1->Items().Count() + Form4->ListBox2->Items().Count() +
                                   Form4->ListBox3->Items().Count());
   if (!Form4->Visible()) std::abort();
@@ -225,12 +255,16 @@ void Measure(const Options& options, const std::string& layout) {
   RunHandler(watch);  // warm-up
   TimeDiff(dir);
   const int runs = options.runs > 0 ? options.runs : DefaultRuns(options.entries);
-  std::vector<double> handler, diff;
+  std::vector<double> handler, diff, handler_cpu, diff_cpu;
   HandlerRun worst;
   for (int i = 0; i < runs; ++i) {
     HandlerRun run = RunHandler(watch);
     handler.push_back(run.seconds);
-    diff.push_back(TimeDiff(dir));
+    handler_cpu.push_back(run.cpu);
+    const DiffRun baseline = TimeDiff(dir);
+    diff.push_back(baseline.seconds);
+    diff_cpu.push_back(baseline.cpu);
+    if (run.stall_pass > worst.stall_pass) worst.stall_after = run.stall_after;
     worst.stall_pass = std::max(worst.stall_pass, run.stall_pass);
     worst.stall_frame = std::max(worst.stall_frame, run.stall_frame);
     worst.peak_kib = std::max(worst.peak_kib, run.peak_kib);
@@ -242,10 +276,11 @@ void Measure(const Options& options, const std::string& layout) {
   const double peak_mib = static_cast<double>(worst.peak_kib) / 1024;
   const double line_mib = static_cast<double>(line_bytes) / (1024 * 1024);
   std::printf(
-      "%-7d %-7s %4d runs  handler %8.1f ms  diff %8.1f ms  diff_ratio %.2f  "
-      "no-pass %6.1f ms  no-frame %6.1f ms  peak %6.1f MiB = %.2f x %.1f MiB lines  (%zu lines listed)\n",
+      "%-7d %-6s %2d runs  handler %7.1f ms  diff %7.1f ms  diff_ratio %.2f  cpu_ratio %.2f  "
+      "no-pass %5.1f ms (after %s)  no-frame %5.1f ms  peak %5.1f MiB = %.2f x %.1f MiB of lines  (%zu listed)\n",
       options.entries, layout.c_str(), runs, handler_median * 1000, diff_median * 1000, handler_median / diff_median,
-      worst.stall_pass * 1000, worst.stall_frame * 1000, peak_mib, peak_mib / line_mib, line_mib, worst.lines);
+      Median(handler_cpu) / Median(diff_cpu), worst.stall_pass * 1000, worst.stall_after.c_str(),
+      worst.stall_frame * 1000, peak_mib, peak_mib / line_mib, line_mib, worst.lines);
   std::fflush(stdout);
 }
 

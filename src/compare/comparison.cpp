@@ -51,6 +51,9 @@ std::uint64_t NameHash(std::string_view name) {
   return hash ^ (hash >> 29);
 }
 
+// How many entries ahead the place of a name is brought into the cache.
+constexpr std::int32_t kLookAhead = 8;
+
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; }
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -94,19 +97,22 @@ void ListAddEntry(ResultList& list, std::string_view entry) {
   list.Add(std::move(listed));
 }
 
-void NameIndex::Build(const model::EntryList& entries, std::int32_t first, std::int32_t end) {
+void NameIndex::Build(const model::EntryList& entries, std::int32_t first, std::int32_t end,
+                      const std::function<void()>& step) {
   entries_ = &entries;
   first_ = first;
   const auto count = static_cast<size_t>(std::max(end - first, 0));
-  names_.assign(std::bit_ceil(count * 2 + 2), Name{});
+  names_.assign(std::bit_ceil(count + count / 2 + 2), Name{});
   next_same_.assign(count, -1);
   claimed_.assign(count, 0);
   // From the last entry back, so that each name's entries run in table order.
   for (std::int32_t slot = end - 1; slot >= first; --slot) {
+    if (slot - kLookAhead >= first) Prefetch(entries[slot - kLookAhead]);
     const std::string_view name_part = NameKey(entries[slot]);
     Name* name = Find(name_part, NameHash(name_part));
     if (name->first >= 0) next_same_[static_cast<size_t>(slot - first)] = name->first;
     name->first = name->next_unclaimed = slot;
+    step();
   }
 }
 
@@ -126,6 +132,10 @@ NameIndex::Name* NameIndex::Find(std::string_view name_part, std::uint64_t hash)
     }
     if (name.hash == hash && SameName(NameKey((*entries_)[name.first]), name_part)) return &name;
   }
+}
+
+void NameIndex::Prefetch(std::string_view entry) const {
+  if (!names_.empty()) __builtin_prefetch(&names_[NameHash(NameKey(entry)) & (names_.size() - 1)]);
 }
 
 std::int32_t NameIndex::Claim(std::string_view entry) {
@@ -246,9 +256,10 @@ void Comparison::Step() {
 // searched for, so an empty range searched lists without a test.
 bool Comparison::ListDeletedAndChanged(const Range& cmp, const Range& base) {
   base_names_.Clear();
-  if (!cmp.Empty() && !base.Empty()) base_names_.Build(base.table->entries, base.first, base.end);
+  if (!cmp.Empty() && !base.Empty()) base_names_.Build(base.table->entries, base.first, base.end, [this] { Step(); });
   for (std::int32_t i = cmp.first; i < cmp.end; ++i) {
     if (!base.Empty() && hooks_.CancelRequested()) return false;
+    if (i + kLookAhead < cmp.end) base_names_.Prefetch(cmp.table->entries[i + kLookAhead]);
     std::string_view entry = cmp.table->entries[i];
     const std::int32_t partner = base_names_.Claim(entry);
     if (partner < 0) {
@@ -268,7 +279,7 @@ void Comparison::ListAdded(const Range& base, const Range& cmp, const Range& cmp
   const std::int32_t before_end = std::min(cmp_search.end, cmp.first);
   z_names_.Clear();
   if (!base.Empty() && cmp_search.first < before_end) {
-    z_names_.Build(cmp_search.table->entries, cmp_search.first, before_end);
+    z_names_.Build(cmp_search.table->entries, cmp_search.first, before_end, [this] { Step(); });
   }
   for (std::int32_t i = base.first; i < base.end; ++i) {
     if (!cmp_search.Empty() && hooks_.CancelRequested()) return;

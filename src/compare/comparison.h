@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,12 +81,15 @@ void ListAddEntry(ResultList& list, std::string_view entry);
 // in table order, handed out one by one as partners are claimed.
 class NameIndex {
  public:
-  void Build(const model::EntryList& entries, std::int32_t first, std::int32_t end);
+  // `step` is called once per entry indexed.
+  void Build(const model::EntryList& entries, std::int32_t first, std::int32_t end, const std::function<void()>& step);
   // Nothing indexed, nothing claimed.
   void Clear();
   // The next unclaimed entry whose name part matches that of `entry`, in
   // table order; -1 when there is none left.
   std::int32_t Claim(std::string_view entry);
+  // Brings the place where `entry` would be claimed into the cache.
+  void Prefetch(std::string_view entry) const;
   bool Claimed(std::int32_t slot) const {
     return !claimed_.empty() && claimed_[static_cast<size_t>(slot - first_)] != 0;
   }
@@ -100,9 +104,9 @@ class NameIndex {
 
   const model::EntryList* entries_ = nullptr;
   std::int32_t first_ = 0;
-  std::vector<Name> names_;  // open addressing, a power of two long
-  std::vector<std::int32_t> next_same_;
-  std::vector<char> claimed_;
+  std::vector<Name, model::LargeAllocator<Name>> names_;  // open addressing, a power of two long
+  std::vector<std::int32_t, model::LargeAllocator<std::int32_t>> next_same_;
+  std::vector<char, model::LargeAllocator<char>> claimed_;
 };
 
 class Comparison {

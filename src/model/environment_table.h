@@ -13,6 +13,47 @@
 
 namespace model {
 
+// Memory of at least `bytes`, zero-filled: large blocks are mapped on huge
+// pages where the system offers them. Throws std::bad_alloc.
+void* AllocateLarge(size_t bytes);
+void FreeLarge(void* memory, size_t bytes);
+
+// An allocator for large arrays that are filled once and dropped whole.
+template <typename T>
+struct LargeAllocator {
+  using value_type = T;
+  LargeAllocator() = default;
+  template <typename U>
+  LargeAllocator(const LargeAllocator<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(AllocateLarge(n * sizeof(T))); }
+  void deallocate(T* memory, size_t n) { FreeLarge(memory, n * sizeof(T)); }
+  friend bool operator==(const LargeAllocator&, const LargeAllocator&) { return true; }
+};
+
+// Bytes that grow at their end. Large buffers are mapped memory on huge
+// pages where the system offers them, and grow without copying.
+class ByteBuffer {
+ public:
+  ByteBuffer() = default;
+  ByteBuffer(const ByteBuffer& other);
+  ByteBuffer(ByteBuffer&& other) noexcept;
+  ByteBuffer& operator=(ByteBuffer other) noexcept;
+  ~ByteBuffer();
+
+  const char* data() const { return data_; }
+  size_t size() const { return size_; }
+  // Room for this many bytes in all; throws std::bad_alloc when there is none.
+  void reserve(size_t bytes);
+  void append(std::string_view bytes);
+
+ private:
+  void Free();
+  char* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+  bool mapped_ = false;
+};
+
 // Entry lines held end to end in one buffer, each found by where it ends.
 class EntryList {
  public:
@@ -49,7 +90,7 @@ class EntryList {
   bool empty() const { return ends_.empty(); }
   std::string_view operator[](size_t slot) const {
     const size_t begin = slot == 0 ? 0 : ends_[slot - 1];
-    return std::string_view(text_).substr(begin, ends_[slot] - begin);
+    return std::string_view(text_.data() + begin, ends_[slot] - begin);
   }
   const_iterator begin() const { return {this, 0}; }
   const_iterator end() const { return {this, size()}; }
@@ -66,7 +107,7 @@ class EntryList {
   friend bool operator==(const EntryList& list, const std::vector<std::string>& lines);
 
  private:
-  std::string text_;
+  ByteBuffer text_;
   std::vector<size_t> ends_;
 };
 
