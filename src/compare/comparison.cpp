@@ -88,10 +88,11 @@ bool RelationWords(std::string_view a, std::string_view b, std::int64_t n) {
 void ListAddEntry(ResultList& list, std::string_view entry) {
   std::string listed(entry);
   for (size_t i = 0; i < listed.size(); ++i) {
-    if (model::IsDoubleByteAt(listed, i)) {
-      ++i;
-    } else if (listed[i] == '*' || listed[i] == '\\') {
+    const auto c = static_cast<unsigned char>(listed[i]);
+    if (c == '*' || c == '\\') {
       listed[i] = ' ';
+    } else if (c >= 0x80 && model::IsDoubleByteAt(listed, i)) {
+      ++i;
     }
   }
   list.Add(std::move(listed));

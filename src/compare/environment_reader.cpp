@@ -8,8 +8,8 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace compare {
 namespace {
@@ -54,13 +54,13 @@ class TextLines {
     while (!feed && Fill()) feed = Find();
     if (!feed) {
       if (next_ == filled_) return false;
-      line = std::string_view(buffer_.data() + next_, filled_ - next_);
+      line = std::string_view(buffer_.get() + next_, filled_ - next_);
       ended = false;
       next_ = filled_;
       return true;
     }
-    const size_t end = static_cast<size_t>(feed - buffer_.data());
-    line = std::string_view(buffer_.data() + next_, end - next_);
+    const size_t end = static_cast<size_t>(feed - buffer_.get());
+    line = std::string_view(buffer_.get() + next_, end - next_);
     if (line.ends_with('\r')) line.remove_suffix(1);
     ended = true;
     next_ = end + 1;
@@ -74,21 +74,21 @@ class TextLines {
 
   const char* Find() const {
     if (next_ == filled_) return nullptr;
-    return static_cast<const char*>(std::memchr(buffer_.data() + next_, '\n', filled_ - next_));
+    return static_cast<const char*>(std::memchr(buffer_.get() + next_, '\n', filled_ - next_));
   }
 
   // Keeps the unfinished line and reads the next block after it.
   bool Fill() {
     if (left_ == 0) return false;
     const size_t kept = filled_ - next_;
-    if (kept > 0) std::memmove(buffer_.data(), buffer_.data() + next_, kept);
+    if (kept > 0) std::memmove(buffer_.get(), buffer_.get() + next_, kept);
     next_ = 0;
     filled_ = kept;
     const size_t wanted = static_cast<size_t>(std::min<std::uint64_t>(kBlock, left_));
-    if (buffer_.size() < kept + wanted) buffer_.resize(kept + wanted);
+    Reserve(kept + wanted);
     ssize_t got = 0;
     do {
-      got = ::read(file_.Descriptor(), buffer_.data() + kept, wanted);
+      got = ::read(file_.Descriptor(), buffer_.get() + kept, wanted);
     } while (got < 0 && errno == EINTR);
     if (got <= 0) {
       left_ = 0;  // a read error ends the file here
@@ -100,10 +100,21 @@ class TextLines {
     return true;
   }
 
+  // Room for `bytes` at the start of the buffer, what it holds kept; the
+  // room is not filled in.
+  void Reserve(size_t bytes) {
+    if (bytes <= capacity_) return;
+    auto grown = std::make_unique_for_overwrite<char[]>(bytes);
+    if (filled_ > 0) std::memcpy(grown.get(), buffer_.get(), filled_);
+    buffer_ = std::move(grown);
+    capacity_ = bytes;
+  }
+
   const RegularFile& file_;
   std::uint64_t left_;
   const ReadTick& tick_;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;
+  size_t capacity_ = 0;
   size_t next_ = 0;
   size_t filled_ = 0;
 };
