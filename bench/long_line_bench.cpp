@@ -34,7 +34,7 @@ void BM_LongLineDrawnAndSaved(benchmark::State& state) {
   for (auto _ : state) {
     drawn.Add(RUSAGE_SELF, [] { Form4->Widget()->grab(); });
     reported.Add(RUSAGE_SELF, [&] {
-      platform::AtomicFile file((dir / "report.TXT").string());
+      platform::AtomicFile file(platform::NativePath{(dir / "report.TXT").string()});
       const auto& lines = Form4->ListBox1->Items().Lines();
       if (!results::WriteReport(file, {lines, {}, {}}, {[] { Form1->MoveHamu(); }, [] { Form1->MoveHamu(); }}) ||
           !file.Commit()) {

@@ -106,11 +106,7 @@ void SyncFolderOf(const std::string& path) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(std::string_view path) : AtomicFile(NativePath{DiskPath(path)}, std::string(path)) {}
-
-AtomicFile::AtomicFile(const NativePath& path) : AtomicFile(path, Cp932FromUtf8(path.bytes)) {}
-
-AtomicFile::AtomicFile(const NativePath& path, const std::string& shown_path) {
+AtomicFile::AtomicFile(const NativePath& path) {
   if (!path.bytes.empty()) path_ = Destination(path.bytes);
   if (!path_.empty() && !StandsInTheWay(path_)) {
     for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
@@ -121,7 +117,7 @@ AtomicFile::AtomicFile(const NativePath& path, const std::string& shown_path) {
   }
   if (fd_ < 0) {
     temporary_.clear();
-    throw Error(CannotCreateMessage(shown_path));
+    throw Error(CannotCreateMessage(Cp932FromUtf8(path.bytes)));
   }
   TakeOverAttributes(fd_, path_);
 }

@@ -16,11 +16,9 @@ namespace platform {
 
 class AtomicFile {
  public:
-  // Starts the file `path` (CP932). Throws platform::Error
-  // "ﾌｧｲﾙ %s を作成できません" when it cannot be created there, or when
+  // Starts the file `path`. Throws platform::Error "ﾌｧｲﾙ %s を作成できません"
+  // (with the path's CP932 form) when it cannot be created there, or when
   // anything but a writable regular file of that name stands in the way.
-  explicit AtomicFile(std::string_view path);
-  // The same for a path as the disk spells it.
   explicit AtomicFile(const NativePath& path);
   // Abandons the file unless it was committed.
   ~AtomicFile();
@@ -34,7 +32,6 @@ class AtomicFile {
   bool Commit();
 
  private:
-  AtomicFile(const NativePath& path, const std::string& shown_path);
   bool Flush();
   bool WriteThrough(std::string_view bytes);
   void Abandon();

@@ -178,12 +178,6 @@ std::string DiskName(std::string_view cp932) {
   return Utf8FromCp932(cp932).value_or(std::string(cp932));
 }
 
-std::string DiskPath(std::string_view path) {
-  auto utf8 = Utf8FromCp932(path);
-  if (!utf8 || utf8->find('?') != std::string::npos) return {};
-  return *utf8;
-}
-
 bool DeleteFile(std::string_view path) {
   const std::string disk(path);
   struct stat st {};

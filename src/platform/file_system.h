@@ -92,8 +92,4 @@ bool DeleteFile(std::string_view path);
 // CP932 stay as they are.
 std::string DiskName(std::string_view cp932);
 
-// A CP932 path as the disk names it, or "" when it has no UTF-8 form or may
-// have lost characters ("?").
-std::string DiskPath(std::string_view path);
-
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -187,9 +188,11 @@ bool TSaveDialog::Execute() {
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  if (!file_name_.empty()) dialog.selectFile(ToQt(file_name_));
+  if (!native_file_name_.bytes.empty()) dialog.selectFile(QFile::decodeName(native_file_name_.bytes.c_str()));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-  file_name_ = FromQt(dialog.selectedFiles().front());
+  const QString chosen = dialog.selectedFiles().front();
+  file_name_ = FromQt(chosen);
+  native_file_name_ = NativePath{QFile::encodeName(chosen).toStdString()};
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/controls.h"
+#include "platform/file_system.h"
 
 namespace platform {
 
@@ -71,10 +72,14 @@ class TSaveDialog : public TObject {
   bool Execute();
   // The name last accepted, a full path; empty at first.
   const std::string& FileName() const { return file_name_; }
+  // The same path as the disk spells it: characters without a CP932 form
+  // and literal "?" stay what they are.
+  const NativePath& NativeFileName() const { return native_file_name_; }
 
  private:
   std::string name_;
   std::string file_name_;
+  NativePath native_file_name_;
 };
 
 }  // namespace platform

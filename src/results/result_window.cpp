@@ -98,7 +98,7 @@ bool TForm4::SaveThroughDialog() { return SaveDialog1.Execute() && ResaultSavein
 // well: the other windows are disabled and nothing that runs in a tick
 // touches the three lists.
 bool TForm4::ResaultSaveing() {
-  AtomicFile file(results::ReportFileName(SaveDialog1.FileName()));
+  AtomicFile file(NativePath{results::ReportFileName(SaveDialog1.NativeFileName().bytes)});
   MyGUI->Show();
   MyGUI->Label1->SetCaption(texts::kReportProgress);
   Application->ProcessMessages();

@@ -22,7 +22,7 @@ TEST(AtomicFile, CommitPutsTheWholeFileInPlace) {
   std::string path = (folder / "env.WSE").string();
   Write(path, "earlier");
   {
-    platform::AtomicFile file(path);
+    platform::AtomicFile file(platform::NativePath{path});
     WriteAll(file, "new ");
     WriteAll(file, "bytes");
     EXPECT_EQ(Read(path), "earlier") << "replaced before it was complete";
@@ -37,7 +37,7 @@ TEST(AtomicFile, AnAbandonedFileLeavesNothingBehind) {
   std::string earlier = (folder / "earlier.WSE").string();
   Write(earlier, "earlier bytes");
   for (const char* name : {"earlier.WSE", "new.WSE"}) {
-    platform::AtomicFile file((folder / name).string());
+    platform::AtomicFile file(platform::NativePath{(folder / name).string()});
     WriteAll(file, "partial");
   }
   EXPECT_EQ(Read(earlier), "earlier bytes");
@@ -52,11 +52,11 @@ TEST(AtomicFile, RefusedBeforeAnythingIsWritten) {
   ASSERT_EQ(mkfifo((folder / "fifo.WSE").c_str(), 0666), 0);
   fs::create_symlink("/dev/null", folder / "device.WSE");
   fs::create_symlink("loop.WSE", folder / "loop.WSE");
-  for (const char* name : {"missing/env.WSE", "folder.WSE", "protected.WSE", "\x81.WSE", "fifo.WSE", "device.WSE",
+  for (const char* name : {"missing/env.WSE", "folder.WSE", "protected.WSE", "fifo.WSE", "device.WSE",
                            "loop.WSE"}) {
     std::string path = (folder / name).string();
     try {
-      platform::AtomicFile file(path);
+      platform::AtomicFile file(platform::NativePath{path});
       ADD_FAILURE() << name << " was accepted";
     } catch (const platform::Error& error) {
       EXPECT_EQ(error.what(), platform::CannotCreateMessage(path)) << name;
@@ -74,7 +74,7 @@ TEST(AtomicFile, AFullDeviceFailsTheWriteAndKeepsTheEarlierFile) {
   std::string path = (folder / "small" / "env.WSE").string();
   Write(path, "earlier bytes");
   {
-    platform::AtomicFile file(path);
+    platform::AtomicFile file(platform::NativePath{path});
     std::string bytes(256 * 1024, 'x');
     bool stored = file.Write(bytes) && file.Commit();
     EXPECT_FALSE(stored);
@@ -99,7 +99,7 @@ TEST(AtomicFile, AReplacedFileKeepsItsPermissionsAndALinkStaysALink) {
   fs::create_symlink("link.WSE", folder / "chain.WSE");
 
   for (const char* name : {"private.WSE", "link.WSE", "chain.WSE"}) {
-    platform::AtomicFile file((folder / name).string());
+    platform::AtomicFile file(platform::NativePath{(folder / name).string()});
     WriteAll(file, name);
     EXPECT_TRUE(file.Commit()) << name;
   }
@@ -131,7 +131,7 @@ pid_t EndedProcess() {
 // name stay.
 TEST(AtomicFile, StaleTemporaryFilesAreRemovedAndRunningOnesKept) {
   ScratchFolder folder;
-  platform::AtomicFile running((folder / "env.WSE").string());
+  platform::AtomicFile running(platform::NativePath{(folder / "env.WSE").string()});
   std::set<std::string> names = Names(folder.Path());
   ASSERT_EQ(names.size(), 1u);
   const std::string own = *names.begin();

@@ -37,7 +37,7 @@ class ReportTest : public testing::Test {
 
   // Writes and commits the report; whether both succeeded.
   bool Write(const Lines& deleted, const Lines& added, const Lines& differing) {
-    platform::AtomicFile file(Path().string());
+    platform::AtomicFile file(platform::NativePath{Path().string()});
     results::ReportTicks ticks{[this] { ++sections_; }, [this] { ++lines_; }};
     return results::WriteReport(file, {deleted, added, differing}, ticks) && file.Commit();
   }

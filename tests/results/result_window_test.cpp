@@ -178,6 +178,29 @@ TEST_F(ResultWindowTest, DialogOffersTheLastNameAndAnExistingReportIsReplaced) {
   EXPECT_TRUE(Form4->bSaved);
 }
 
+// Folders whose names hold a literal "?" or characters without a CP932
+// form: the report goes where the dialog says, and the dialog offers it again.
+TEST_F(ResultWindowTest, ReportIsSavedInTheFolderChosenWhateverItsName) {
+  for (const char* folder : {"why?", "\xED\x95\x9C\xEA\xB8\x80", "a\xE3\x80\x9C"}) {
+    SCOPED_TRACE(folder);
+    fs::create_directory(dir_.Path() / folder);
+    const std::string chosen = (dir_.Path() / folder / "report").string();
+    ModalAnswers answers;
+    answers.SaveAs(chosen);
+    Click("Form4", "SaveButton");
+    EXPECT_EQ(ReadFile(dir_.Path() / folder / "report.TXT"), kOneDeletedFileReport);
+    EXPECT_TRUE(answers.Seen().size() == 1u && answers.Seen()[0].window == "SaveDialog1");
+
+    answers.Then([&chosen](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_EQ(dialog->selectedFiles().value(0).toStdString(), chosen);
+      dialog->reject();
+    });
+    Click("Form4", "SaveButton");
+  }
+}
+
 TEST_F(ResultWindowTest, EndButtonYesWithTheDialogCancelledKeepsTheWindow) {
   ModalAnswers answers;
   answers.Press("Yes").CancelDialog();
