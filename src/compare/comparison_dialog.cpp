@@ -27,14 +27,27 @@ class ProgressWindowHooks : public compare::ProgressHooks {
   void LetMessagesThrough() override { Application->ProcessMessages(); }
 };
 
+// A result list that hands its lines to the list box a few thousand at a
+// time, each batch one change of the list: nothing looks at the lines before
+// the comparison step ends and the last batch goes in.
 class ListBoxLines : public compare::ResultList {
  public:
   explicit ListBoxLines(TListBox& list) : items_(list.Items()) {}
-  void Clear() override { items_.Clear(); }
-  void Add(std::string line) override { items_.Add(std::move(line)); }
+  void Flush() { items_.AddLines(pending_); }
+
+  void Clear() override {
+    pending_.clear();
+    items_.Clear();
+  }
+  void Add(std::string line) override {
+    pending_.push_back(std::move(line));
+    if (pending_.size() == kBatch) Flush();
+  }
 
  private:
+  static constexpr size_t kBatch = 4096;
   TStrings& items_;
+  std::vector<std::string> pending_;
 };
 
 // However a started comparison ends: all four tables released, the progress
@@ -263,6 +276,7 @@ void TForm3::WithComparison(const std::function<void(compare::Comparison&)>& ste
   compare::Comparison comparison({&Form1->WinFiles, &Form1->SysFiles, &CmpWinFiles, &CmpSysFiles}, index_,
                                  {SizeCheck->Checked(), DateCheck->Checked()}, {deleted, added, changed}, progress);
   step(comparison);
+  for (ListBoxLines* list : {&deleted, &added, &changed}) list->Flush();
 }
 
 void TForm3::TopWordCheck() {

@@ -24,9 +24,9 @@ class ItemsModel : public QAbstractListModel, public ItemsView {
     endResetModel();
     AfterChange();
   }
-  void BeginInsert(int index) override {
+  void BeginInsert(int first, int last) override {
     BeforeChange();
-    beginInsertRows(QModelIndex(), index, index);
+    beginInsertRows(QModelIndex(), first, last);
   }
   void EndInsert() override {
     endInsertRows();

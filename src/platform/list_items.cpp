@@ -99,10 +99,21 @@ void TStrings::Clear() {
 int TStrings::Add(std::string line) {
   auto at = sorted_ ? std::upper_bound(lines_.begin(), lines_.end(), line) : lines_.end();
   int index = static_cast<int>(at - lines_.begin());
-  view_.BeginInsert(index);
+  view_.BeginInsert(index, index);
   lines_.insert(at, std::move(line));
   view_.EndInsert();
   return index;
+}
+
+void TStrings::AddLines(std::vector<std::string>& lines) {
+  if (sorted_) {
+    for (std::string& line : lines) Add(std::move(line));
+  } else if (!lines.empty()) {
+    view_.BeginInsert(Count(), Count() + static_cast<int>(lines.size()) - 1);
+    lines_.insert(lines_.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+    view_.EndInsert();
+  }
+  lines.clear();
 }
 
 void TStrings::Assign(std::vector<std::string> lines, const std::function<void()>& pause) {

@@ -22,7 +22,7 @@ class ItemsView {
   virtual ~ItemsView() = default;
   virtual void BeginReset() = 0;
   virtual void EndReset() = 0;
-  virtual void BeginInsert(int index) = 0;
+  virtual void BeginInsert(int first, int last) = 0;
   virtual void EndInsert() = 0;
 };
 
@@ -33,6 +33,8 @@ class TStrings {
   void Clear();
   // Adds a line (at its place in byte order when sorted) and returns its index.
   int Add(std::string line);
+  // Adds lines in one change: at the end, or each at its place when sorted.
+  void AddLines(std::vector<std::string>& lines);
   // Replaces all lines at once; sorts them when the list is sorted, calling
   // `pause` between the steps of a long sort.
   void Assign(std::vector<std::string> lines, const std::function<void()>& pause = [] {});
