@@ -29,12 +29,10 @@
 #include <sstream>
 #include <string>
 
-#include "app/program_windows.h"
+#include "app/form1.h"
 #include "bench_support.h"
 #include "capture/saving.h"
-#include "forms/texts.h"
 #include "forms/windows.h"
-#include "platform/application.h"
 
 namespace {
 
@@ -152,14 +150,3 @@ BENCHMARK(BM_CaptureAgainstFind)
     ->MinWarmUpTime(1.0);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  platform::TApplication application(argc, argv);
-  application.SetTitle(texts::kAppTitle);
-  benchmark::Initialize(&argc, argv);
-  ProgramWindows windows;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -13,13 +13,12 @@
 #include <filesystem>
 #include <string>
 
-#include "app/program_windows.h"
+#include "app/form1.h"
 #include "bench_support.h"
-#include "forms/texts.h"
 #include "forms/windows.h"
-#include "platform/application.h"
 #include "platform/atomic_file.h"
 #include "results/report.h"
+#include "results/result_window.h"
 
 namespace {
 
@@ -60,14 +59,3 @@ void BM_LongLineDrawnAndSaved(benchmark::State& state) {
 BENCHMARK(BM_LongLineDrawnAndSaved)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  platform::TApplication application(argc, argv);
-  application.SetTitle(texts::kAppTitle);
-  benchmark::Initialize(&argc, argv);
-  ProgramWindows windows;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

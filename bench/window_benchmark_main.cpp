@@ -1,0 +1,20 @@
+// The main of the benchmarks that run on the program's own windows,
+// headless unless a platform is named.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "app/program_windows.h"
+#include "forms/texts.h"
+#include "platform/application.h"
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  platform::TApplication application(argc, argv);
+  application.SetTitle(texts::kAppTitle);
+  benchmark::Initialize(&argc, argv);
+  ProgramWindows windows;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
