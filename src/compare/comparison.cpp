@@ -65,6 +65,13 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Two entries of one name part, the same line but for a line feed at the end.
+bool SameLine(std::string_view a, std::string_view b, size_t name_length) {
+  if (a.ends_with('\n')) a.remove_suffix(1);
+  if (b.ends_with('\n')) b.remove_suffix(1);
+  return a.size() == b.size() && a.substr(name_length) == b.substr(name_length);
+}
+
 std::string ProgressPercent(int percent) {
   char text[64];
   std::snprintf(text, sizeof text, texts::kComparingPercent.c_str(), percent);
@@ -139,15 +146,45 @@ void NameIndex::Prefetch(std::string_view entry) const {
   if (!names_.empty()) __builtin_prefetch(&names_[NameHash(NameKey(entry)) & (names_.size() - 1)]);
 }
 
+// Marks an entry of the name claimed; the name's next unclaimed entry moves
+// past every claimed one.
+void NameIndex::Take(Name& name, std::int32_t slot) {
+  claimed_[Offset(slot)] = 1;
+  while (name.next_unclaimed >= 0 && claimed_[Offset(name.next_unclaimed)] != 0) {
+    name.next_unclaimed = next_same_[Offset(name.next_unclaimed)];
+  }
+}
+
+NameIndex::Pairing NameIndex::ClaimIdentical(std::string_view entry) {
+  if (names_.empty()) return {};
+  const std::string_view name_part = NameKey(entry);
+  Name* name = Find(name_part, NameHash(name_part));
+  if (name->first < 0) return {};  // a free place: no entry of that name
+  Pairing claimed{-1, static_cast<std::int32_t>(name - names_.data())};
+  std::int32_t slot = name->next_unclaimed;
+  for (int looked = 0; slot >= 0 && looked < kIdenticalSearch; ++looked, slot = next_same_[Offset(slot)]) {
+    if (claimed_[Offset(slot)] == 0 && SameLine(entry, (*entries_)[slot], name_part.size())) {
+      Take(*name, slot);
+      claimed.partner = slot;
+      break;
+    }
+  }
+  return claimed;
+}
+
+std::int32_t NameIndex::ClaimInOrder(std::int32_t name) {
+  Name& held = names_[static_cast<size_t>(name)];
+  const std::int32_t partner = held.next_unclaimed;
+  if (partner >= 0) Take(held, partner);
+  return partner;
+}
+
 std::int32_t NameIndex::Claim(std::string_view entry) {
   if (names_.empty()) return -1;
   const std::string_view name_part = NameKey(entry);
   Name* name = Find(name_part, NameHash(name_part));
   const std::int32_t partner = name->next_unclaimed;
-  if (partner < 0) return -1;  // a free place found, or every partner taken
-  const auto offset = static_cast<size_t>(partner - first_);
-  claimed_[offset] = 1;
-  name->next_unclaimed = next_same_[offset];
+  if (partner >= 0) Take(*name, partner);  // -1: a free place found, or every partner taken
   return partner;
 }
 
@@ -253,16 +290,33 @@ void Comparison::Step() {
   if (++steps_ % kStepsPerTick == 0) hooks_.ForcedTick();
 }
 
+// The base partner of each comparison entry. Entries sharing a name part
+// (case twins) take the base entry with the same line first, then the rest
+// of that name in order, so that of two twins the one removed or added is
+// the one listed.
+void Comparison::FindPartners(const Range& cmp, const Range& base) {
+  partners_.assign(static_cast<size_t>(std::max(cmp.end - cmp.first, 0)), NameIndex::Pairing{});
+  base_names_.Clear();
+  if (cmp.Empty() || base.Empty()) return;
+  base_names_.Build(base.table->entries, base.first, base.end, [this] { Step(); });
+  for (std::int32_t i = cmp.first; i < cmp.end; ++i) {
+    if (i + kLookAhead < cmp.end) base_names_.Prefetch(cmp.table->entries[i + kLookAhead]);
+    partners_[static_cast<size_t>(i - cmp.first)] = base_names_.ClaimIdentical(cmp.table->entries[i]);
+    Step();
+  }
+  for (NameIndex::Pairing& claimed : partners_) {
+    if (claimed.partner < 0 && claimed.name >= 0) claimed.partner = base_names_.ClaimInOrder(claimed.name);
+  }
+}
+
 // False when a cancel stopped it. The cancel is tested wherever an entry is
 // searched for, so an empty range searched lists without a test.
 bool Comparison::ListDeletedAndChanged(const Range& cmp, const Range& base) {
-  base_names_.Clear();
-  if (!cmp.Empty() && !base.Empty()) base_names_.Build(base.table->entries, base.first, base.end, [this] { Step(); });
+  FindPartners(cmp, base);
   for (std::int32_t i = cmp.first; i < cmp.end; ++i) {
     if (!base.Empty() && hooks_.CancelRequested()) return false;
-    if (i + kLookAhead < cmp.end) base_names_.Prefetch(cmp.table->entries[i + kLookAhead]);
     std::string_view entry = cmp.table->entries[i];
-    const std::int32_t partner = base_names_.Claim(entry);
+    const std::int32_t partner = partners_[static_cast<size_t>(i - cmp.first)].partner;
     if (partner < 0) {
       ListAddEntry(lists_.deleted, entry);
     } else {

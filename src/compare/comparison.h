@@ -7,9 +7,10 @@
 // after it) and its date part (from the date marker to the end). Two entries
 // are partners when their name parts are equal with every byte "A" to "Z"
 // taken as lower case (so names lower-cased byte by byte, as older captures
-// stored them, meet the same names lower-cased by character). Entries of one
-// side that share a name part are paired in order: the k-th of the
-// comparison side with the k-th of the base side.
+// stored them, meet the same names lower-cased by character). Entries that
+// share a name part (case twins) are paired the same line with the same line
+// first, then the rest in order: the k-th left of the comparison side with
+// the k-th left of the base side.
 #pragma once
 
 #include <array>
@@ -85,6 +86,19 @@ class NameIndex {
   void Build(const model::EntryList& entries, std::int32_t first, std::int32_t end, const std::function<void()>& step);
   // Nothing indexed, nothing claimed.
   void Clear();
+  // What claiming found for an entry: the entry claimed (-1: none), and
+  // where its name is held (-1: no entry has that name).
+  struct Pairing {
+    std::int32_t partner = -1;
+    std::int32_t name = -1;
+  };
+  // The first unclaimed entry of the name of `entry` whose line is the same
+  // but for a line feed at its end, looked for among the next kIdenticalSearch
+  // entries of the name.
+  Pairing ClaimIdentical(std::string_view entry);
+  // The next unclaimed entry of a name found by ClaimIdentical, in table
+  // order; -1 when there is none left.
+  std::int32_t ClaimInOrder(std::int32_t name);
   // The next unclaimed entry whose name part matches that of `entry`, in
   // table order; -1 when there is none left.
   std::int32_t Claim(std::string_view entry);
@@ -100,7 +114,10 @@ class NameIndex {
     std::int32_t first = -1;  // -1: free
     std::int32_t next_unclaimed = -1;
   };
+  static constexpr int kIdenticalSearch = 64;
   Name* Find(std::string_view name_part, std::uint64_t hash);
+  size_t Offset(std::int32_t slot) const { return static_cast<size_t>(slot - first_); }
+  void Take(Name& name, std::int32_t slot);
 
   const model::EntryList* entries_ = nullptr;
   std::int32_t first_ = 0;
@@ -142,6 +159,7 @@ class Comparison {
   bool ListDeletedAndChanged(const Range& cmp, const Range& base);
   void ListAdded(const Range& base, const Range& cmp, const Range& cmp_search);
   void CheckSizeAndDate(std::string_view cmp_entry, std::string_view base_entry);
+  void FindPartners(const Range& cmp, const Range& base);
   // Counts an entry looked at; a long run of them shows progress now and then.
   void Step();
 
@@ -152,6 +170,7 @@ class Comparison {
   ProgressHooks& hooks_;
   NameIndex base_names_;
   NameIndex z_names_;
+  std::vector<NameIndex::Pairing> partners_;  // of the comparison range, in its order
   std::uint32_t steps_ = 0;
 };
 

@@ -366,6 +366,7 @@ TEST_F(WholeCycle, CaseTwinsArePairedInOrder) {
   WriteFile(Win() / "Readme.txt", "12345", kJan1);
   WriteFile(Win() / "README.TXT", "1234567", kJan1);
   Capture("twins");
+  const std::string five = Listed("readme.txt", "5", kJan1Listed, true);
   const std::string seven = Listed("readme.txt", "7", kJan1Listed, true);
   const std::string nine = Listed("readme.txt", "9", kJan1Listed, false);
   struct Step {
@@ -376,7 +377,10 @@ TEST_F(WholeCycle, CaseTwinsArePairedInOrder) {
   const Step steps[] = {
       {"unchanged", [] {}, {W, S}, {W, S}},
       {"one removed", [this] { fs::remove(Win() / "README.TXT"); }, {W, seven, S}, {W, S}},
-      {"one added", [this] { WriteFile(Win() / "README.TXT", "1234567", kJan1);
+      {"the other one removed", [this] { WriteFile(Win() / "README.TXT", "1234567", kJan1);
+                                          fs::remove(Win() / "Readme.txt"); },
+       {W, five, S}, {W, S}},
+      {"one added", [this] { WriteFile(Win() / "Readme.txt", "12345", kJan1);
                               WriteFile(Win() / "ReadMe.TXT", "123456789", kJan1); },
        {W, S}, {W, nine, S}},
   };

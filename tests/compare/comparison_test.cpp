@@ -251,12 +251,15 @@ TEST(Comparison, EntriesSharingANamePartArePairedInOrder) {
       {"unchanged", {five, seven}, {five, seven}, {W, S}, {W, S}, {W, S}},
       {"one added", {five, seven}, {five}, {W, S}, {W, seven_listed, S}, {W, S}},
       {"one removed", {five}, {five, seven}, {W, seven_listed + "\n", S}, {W, S}, {W, S}},
-      {"first of two removed: second one compared with the first",
-       {seven},
+      {"first of two removed", {seven}, {five, seven}, {W, five_listed + "\n", S}, {W, S}, {W, S}},
+      {"first of two added", {five, seven}, {seven}, {W, S}, {W, five_listed, S}, {W, S}},
+      {"both changed: paired in order",
+       {"readme.txt \t *6 \t \\01/01/2000 \t 00:00:00", "readme.txt \t *8 \t \\01/01/2000 \t 00:00:00"},
        {five, seven},
-       {W, seven_listed + "\n", S},
        {W, S},
-       {W, five_listed + "\n", seven_listed, S}},
+       {W, S},
+       {W, five_listed + "\n", "readme.txt \t  6 \t  01/01/2000 \t 00:00:00", seven_listed + "\n",
+        "readme.txt \t  8 \t  01/01/2000 \t 00:00:00", S}},
       {"three against two", {five, five, five}, {five, five}, {W, S}, {W, five_listed, S}, {W, S}},
   };
   for (const Case& c : cases) {
@@ -423,9 +426,9 @@ TEST(Comparison, RemainderWithPendingCancelListsOnlyWhatIsNotSearched) {
 namespace {
 
 // The nested searches as first described, with the name parts compared as
-// lower case throughout and partners taken in order: every entry's partner is
-// found by walking the other side's range, the first match not yet taken
-// ending the search.
+// lower case throughout and partners taken the same size and date first,
+// then in order: every entry's partner is found by walking the other side's range,
+// the first match not yet taken ending the search.
 class NestedSearches {
  public:
   NestedSearches(const Scenario& run, StoredLines& deleted, StoredLines& added, StoredLines& changed)
@@ -453,6 +456,10 @@ class NestedSearches {
     }
     return text;
   }
+  static std::string WithoutLineFeed(std::string line) {
+    if (line.ends_with('\n')) line.pop_back();
+    return line;
+  }
   static bool SameName(const std::string& a, const std::string& b, size_t n) {
     return compare::RelationWords(Lower(a), Lower(b), static_cast<std::int64_t>(n));
   }
@@ -461,18 +468,27 @@ class NestedSearches {
     const Lines cmp(Cmp(kind).entries.begin(), Cmp(kind).entries.end());
     const Lines base(Base(kind).entries.begin(), Base(kind).entries.end());
     std::vector<bool> taken(base.size()), taken_in_search(cmp.size());
+    std::vector<int> partners(cmp.size(), -1);
+    for (bool same_line : {true, false}) {
+      for (int i = cmp_first; i < cmp_end; ++i) {
+        const std::string& c = cmp[i];
+        const size_t s = c.find('*');
+        for (int j = base_first; j < base_end && partners[i] < 0; ++j) {
+          if (!taken[j] && SameName(base[j], c, s + 1) && (!same_line || WithoutLineFeed(base[j]).substr(s) == WithoutLineFeed(c).substr(s))) {
+            partners[i] = j;
+            taken[j] = true;
+          }
+        }
+      }
+    }
     for (int i = cmp_first; i < cmp_end; ++i) {
       const std::string& c = cmp[i];
       const size_t s = c.find('*'), d = c.find('\\', s + 1);
-      int partner = -1;
-      for (int j = base_first; j < base_end && partner < 0; ++j) {
-        if (!taken[j] && SameName(base[j], c, s + 1)) partner = j;
-      }
+      const int partner = partners[i];
       if (partner < 0) {
         compare::ListAddEntry(deleted_, c);
         continue;
       }
-      taken[partner] = true;
       if (c.compare(s + 1, 10, "\x83\x74\x83\x48\x83\x8B\x83\x5F\x81\x5B") == 0) continue;  // a folder
       const std::string& b = base[partner];
       const size_t bd = b.find('\\', s + 1);
@@ -488,17 +504,20 @@ class NestedSearches {
         compare::ListAddEntry(changed_, b);
       }
     }
+    // Base entries without a partner may still find one, in order, among the
+    // comparison entries searched before the comparison range.
+    std::vector<int> found(base.size(), -1);
     for (int j = base_first; j < base_end; ++j) {
-      const std::string& b = base[j];
-      int found = -1;
-      for (int i = search_first; i < search_end && found < 0; ++i) {
-        if (!taken_in_search[i] && SameName(cmp[i], b, b.find('*') + 1)) found = i;
+      if (taken[j]) found[j] = j;
+      for (int i = search_first; i < std::min(search_end, cmp_first) && found[j] < 0; ++i) {
+        if (!taken_in_search[i] && SameName(cmp[i], base[j], base[j].find('*') + 1)) {
+          found[j] = i;
+          taken_in_search[i] = true;
+        }
       }
-      if (found < 0) {
-        compare::ListAddEntry(added_, b);
-      } else {
-        taken_in_search[found] = true;
-      }
+    }
+    for (int j = base_first; j < base_end; ++j) {
+      if (found[j] < 0) compare::ListAddEntry(added_, base[j]);
     }
   }
 
