@@ -69,7 +69,9 @@ bool SameName(std::string_view a, std::string_view b) {
 bool SameLine(std::string_view a, std::string_view b, size_t name_length) {
   if (a.ends_with('\n')) a.remove_suffix(1);
   if (b.ends_with('\n')) b.remove_suffix(1);
-  return a.size() == b.size() && a.substr(name_length) == b.substr(name_length);
+  if (a.size() != b.size()) return false;
+  const size_t from = std::min(name_length, a.size());  // a name part that is the whole line
+  return a.substr(from) == b.substr(from);
 }
 
 std::string ProgressPercent(int percent) {

@@ -357,11 +357,13 @@ TEST(Comparison, MalformedEntriesAreComparedWithinTheirBytes) {
   Scenario run;
   run.base_win = Table({"junk", "x \t *13 \t \\01/01/2000 \t 00:00:00", "y \t *5"});
   run.cmp_win = Table(WithLineFeeds({"junk", "x \t *12", "y \t *5 \t \\01/01/2000 \t 00:00:00", "other"}));
-  run.base_sys = run.cmp_sys = Table({});
+  // Twins without "*", both read from files: the name part is the whole line.
+  run.base_sys = Table(WithLineFeeds({"junk", "junk"}));
+  run.cmp_sys = Table(WithLineFeeds({"junk"}));
   run.checks = {true, true};
   run.Compare();
   EXPECT_EQ(run.deleted.lines, (Lines{W, "junk\n", "other\n", S}));
-  EXPECT_EQ(run.added.lines, (Lines{W, "junk", S}));
+  EXPECT_EQ(run.added.lines, (Lines{W, "junk", S, "junk\n"}));
   EXPECT_EQ(run.changed.lines, (Lines{W, "x \t  12\n", "x \t  13 \t  01/01/2000 \t 00:00:00", "y \t  5 \t  01/01/2000 \t 00:00:00\n",
                                       "y \t  5", S}));
 }
