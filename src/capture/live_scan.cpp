@@ -2,6 +2,7 @@
 
 #include "app/form1.h"
 #include "capture/folder_scan.h"
+#include "capture/progress_window.h"
 #include "forms/texts.h"
 #include "platform/application.h"
 #include "platform/file_system.h"
@@ -21,20 +22,15 @@ void Hold(std::vector<model::EntryLine> lines, model::EnvironmentTable& table) {
   table.owned = !table.entries.empty();
 }
 
-// The next frame and a pass of the message loop in the middle of a sort or
-// of the table's fill. The lines are the scan's own until the table holds
-// them, the other windows are disabled and a cancel is not tested here, so
-// nothing that runs now can change them.
-void ForcedTick(TForm1& form) {
-  form.HamuCount = 301;
-  form.MoveHamu();
-}
-
 // The hidden list box sorts the lines and keeps them; the table takes them
 // in table order.
 void StoreSorted(TForm1& form, platform::TListBox& list, std::vector<model::EntryLine> lines,
                  model::EnvironmentTable& table) {
-  auto pause = [&form] { ForcedTick(form); };
+  // A frame and a pass of the message loop in the middle of a sort or of the
+  // table's fill. The lines are the scan's own until the table holds them,
+  // the other windows are disabled and a cancel is not tested here, so
+  // nothing that runs then can change them.
+  auto pause = [&form] { ForcedMoveHamu(form); };
   list.Items().Assign(std::move(lines), pause);
   table.entries = BucketKeysFirst(list.Items().Lines(), pause);
   table.owned = !table.entries.empty();

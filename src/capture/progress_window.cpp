@@ -79,3 +79,8 @@ void TForm1::MoveHamu() {
   HamuIndex = HamuIndex == 4 ? 0 : HamuIndex + 1;
   Application->ProcessMessages();
 }
+
+void ForcedMoveHamu(TForm1& form) {
+  form.HamuCount = 301;
+  form.MoveHamu();
+}

@@ -4,6 +4,8 @@
 
 #include "platform/forms.h"
 
+class TForm1;
+
 class TMyGUI : public platform::TForm {
  public:
   TMyGUI();
@@ -22,3 +24,6 @@ class TMyGUI : public platform::TForm {
   void FormHide(platform::TObject* Sender);
   void CancelButtonClick(platform::TObject* Sender);
 };
+
+// A tick that changes the frame and lets pending messages through at once.
+void ForcedMoveHamu(TForm1& form);

@@ -20,10 +20,7 @@ class ProgressWindowHooks : public compare::ProgressHooks {
   bool CancelRequested() override { return Form1->bCancel; }
   void ClearCancel() override { Form1->bCancel = false; }
   void SetText(const std::string& text) override { MyGUI->Label1->SetCaption(text); }
-  void ForcedTick() override {
-    Form1->HamuCount = 301;
-    Form1->MoveHamu();
-  }
+  void ForcedTick() override { ForcedMoveHamu(*Form1); }
   void LetMessagesThrough() override { Application->ProcessMessages(); }
 };
 

@@ -50,7 +50,7 @@ constexpr Point kResultEnd{65, 391};
 constexpr Point kResultSave{179, 391};
 constexpr Point kCancelButton{64, 152};
 
-// _MOTIF_WM_HINTS (flags, functions, decorations) each Part's border asks for.
+// _MOTIF_WM_HINTS (flags, functions, decorations) each window's border asks for.
 const std::vector<long> kTitleAndMinimize{3, 0x4 | 0x8, 0x2 | 0x8 | 0x20};
 const std::vector<long> kTitleMinimizeMaximize{3, 0x4 | 0x8 | 0x10, 0x2 | 0x8 | 0x20 | 0x40};
 const std::vector<long> kTitleOnly{3, 0x4, 0x2 | 0x8};
@@ -97,12 +97,17 @@ bool Captures(DisplaySession& session, Window main, const std::string& name) {
   return DisplaySession::WaitUntil([&] { return fs::exists(session.StartDirectory() / (name + ".WSE")); });
 }
 
-void ExpectEndsWithZero(DisplaySession& session) { EXPECT_EQ(session.WaitExit(5s), 0); }
+// The main window's end button ends the program with status 0.
+void EndFromTheMainWindow(DisplaySession& session, Window main) {
+  Front(session, main);
+  session.Click(main, kEndButton);
+  EXPECT_EQ(session.WaitExit(5s), 0);
+}
 
 // ---- the cases ------------------------------------------------------------
 
 // Each caption exactly as given, whatever the command line says; each
-// caption bar as its Part's border-icon set.
+// caption bar as its window's border-icon set.
 void CaptionsAndCaptionBars(DisplaySession& session) {
   WriteSavedEnvironment(session, "a.WSE");
   Window main = Main(session);
@@ -137,18 +142,14 @@ void EndsWithTheComparisonDialogOpen(DisplaySession& session) {
   WriteSavedEnvironment(session, "a.WSE");
   Window main = Main(session);
   ASSERT_NE(OpenComparison(session, main), 0u);
-  Front(session, main);
-  session.Click(main, kEndButton);
-  ExpectEndsWithZero(session);
+  EndFromTheMainWindow(session, main);
 }
 
 void EndsWithTheResultWindowOpen(DisplaySession& session) {
   WriteSavedEnvironment(session, "a.WSE");
   Window main = Main(session);
   ASSERT_NE(CompareWithFirstSaved(session, main), 0u);
-  Front(session, main);
-  session.Click(main, kEndButton);
-  ExpectEndsWithZero(session);
+  EndFromTheMainWindow(session, main);
 }
 
 // "-" minimises every window; after the main window is restored, each
@@ -260,9 +261,7 @@ void DoubleDensityScreen(DisplaySession& session) {
   ASSERT_NE(result, 0u);
   EXPECT_EQ(session.ClientSize(result).x, 360);
   EXPECT_EQ(session.ClientSize(result).y, 414);
-  Front(session, main);
-  session.Click(main, kEndButton);
-  ExpectEndsWithZero(session);
+  EndFromTheMainWindow(session, main);
 }
 
 struct Case {
