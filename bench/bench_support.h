@@ -2,6 +2,7 @@
 // measured alike for the program's own code and for the baseline tool.
 #pragma once
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -19,6 +20,18 @@ inline std::filesystem::path MakeScratchDir(const std::string& prefix) {
   std::filesystem::path parent = base ? std::filesystem::path(base) : std::filesystem::temp_directory_path();
   std::string pattern = (parent / (prefix + "-XXXXXX")).string();
   return mkdtemp(pattern.data());
+}
+
+// Keeps this process, and the baseline tools it starts, on the processor it
+// runs on now, so that both are timed on the same one: on a virtual machine
+// two processors can differ in speed for a whole run.
+inline void PinToOneProcessor() {
+  const int processor = sched_getcpu();
+  if (processor < 0) return;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(processor, &set);
+  sched_setaffinity(0, sizeof set, &set);
 }
 
 // Wall and processor seconds spent on runs, the processor time counted for

@@ -11,9 +11,10 @@
 // are spread over the 36 buckets, or all in one bucket, or all after the
 // buckets (symbols and double-byte names). The handler and diff run in turn;
 // printed are their medians, the ratio of the medians (wall and processor
-// time), the longest stretch
-// without a pass of the message loop and without an animation frame, and the
-// peak memory the handler added, against the bytes of the entry lines.
+// time), the longest stretch without a pass of the message loop and without
+// an animation frame, and the peak memory the handler added, against the
+// bytes of the entry lines. A second line gives the same for one report of
+// the lists saved from the result window.
 //
 // NUPELUKA_BENCH_DIR chooses where the files are made (default: the temp
 // directory); they are removed at the end.
@@ -24,6 +25,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QTimer>
 
 #include <algorithm>
@@ -214,9 +217,9 @@ struct HandlerRun {
   size_t lines = 0;
 };
 
-// One press of the start button, the result window closed and emptied again
-// afterwards. The peak counts from the memory in use before the press.
-HandlerRun RunHandler(StallWatch& watch) {
+// One press of the start button; the result window shows the lists. The peak
+// counts from the memory in use before the press.
+HandlerRun PressStart(StallWatch& watch) {
   malloc_trim(0);
   std::ofstream("/proc/self/clear_refs") << "5";  // peak resident size from here
   const long long before = StatusKiB("VmRSS:");
@@ -235,9 +238,41 @@ HandlerRun RunHandler(StallWatch& watch) {
   run.lines = static_cast<size_t>(Form4->ListBox1->Items().Count() + Form4->ListBox2->Items().Count() +
                                   Form4->ListBox3->Items().Count());
   if (!Form4->Visible()) std::abort();
+  return run;
+}
+
+void CloseResults() {
   Form4->Hide();
   for (platform::TListBox* list : {Form4->ListBox1, Form4->ListBox2, Form4->ListBox3}) list->Items().Clear();
+}
+
+HandlerRun RunHandler(StallWatch& watch) {
+  HandlerRun run = PressStart(watch);
+  CloseResults();
   return run;
+}
+
+// The report of the lists shown, saved as the save button saves it once its
+// dialog has been answered.
+void MeasureReport(StallWatch& watch, const fs::path& dir) {
+  PressStart(watch);
+  const QString chosen = QString::fromStdString((dir / "report").string());
+  QTimer::singleShot(0, [chosen] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) std::abort();
+    dialog->selectFile(chosen);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  if (!Form4->SaveDialog1.Execute()) std::abort();
+  watch.Start();
+  const auto start = Clock::now();
+  if (!Form4->ResaultSaveing()) std::abort();
+  const double seconds = Seconds(Clock::now() - start);
+  watch.Stop();
+  std::printf("        report    %7.1f ms  %.1f MiB  no-pass %5.1f ms (after %s)  no-frame %5.1f ms\n", seconds * 1000,
+              static_cast<double>(fs::file_size(dir / "report.TXT")) / (1024 * 1024), watch.LongestWithoutPass() * 1000,
+              watch.LongestAfter().c_str(), watch.LongestWithoutFrame() * 1000);
+  CloseResults();
 }
 
 int DefaultRuns(int entries) { return entries <= 10000 ? 31 : entries <= 100000 ? 11 : 5; }
@@ -270,7 +305,6 @@ void Measure(const Options& options, const std::string& layout) {
     worst.peak_kib = std::max(worst.peak_kib, run.peak_kib);
     worst.lines = run.lines;
   }
-  fs::remove_all(dir);
 
   const double handler_median = Median(handler), diff_median = Median(diff);
   const double peak_mib = static_cast<double>(worst.peak_kib) / 1024;
@@ -281,6 +315,8 @@ void Measure(const Options& options, const std::string& layout) {
       options.entries, layout.c_str(), runs, handler_median * 1000, diff_median * 1000, handler_median / diff_median,
       Median(handler_cpu) / Median(diff_cpu), worst.stall_pass * 1000, worst.stall_after.c_str(),
       worst.stall_frame * 1000, peak_mib, peak_mib / line_mib, line_mib, worst.lines);
+  MeasureReport(watch, dir);
+  fs::remove_all(dir);
   std::fflush(stdout);
 }
 
@@ -318,6 +354,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s [--entries 10k|100k|1M] [--names spread|bucket|rest|all] [--runs N]\n", argv[0]);
     return 2;
   }
+  bench::PinToOneProcessor();
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   int qt_argc = 1;
   platform::TApplication application(qt_argc, argv);

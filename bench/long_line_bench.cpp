@@ -34,8 +34,7 @@ void BM_LongLineDrawnAndSaved(benchmark::State& state) {
     drawn.Add(RUSAGE_SELF, [] { Form4->Widget()->grab(); });
     reported.Add(RUSAGE_SELF, [&] {
       platform::AtomicFile file(platform::NativePath{(dir / "report.TXT").string()});
-      const auto& lines = Form4->ListBox1->Items().Lines();
-      if (!results::WriteReport(file, {lines, {}, {}}, {[] { Form1->MoveHamu(); }, [] { Form1->MoveHamu(); }}) ||
+      if (!results::WriteReport(file, {Form4->ListBox1->Items(), {}, {}}, {[] { Form1->MoveHamu(); }, [] { Form1->MoveHamu(); }}) ||
           !file.Commit()) {
         std::abort();
       }

@@ -1,6 +1,7 @@
 #include "capture/folder_scan.h"
 
 #include <algorithm>
+#include <ranges>
 
 #include "platform/file_system.h"
 
@@ -24,11 +25,13 @@ model::EntryLine LineOf(const platform::FindData& entry) {
   return model::FormFileLine(name, entry.size, platform::ToLocalTime(entry.last_write));
 }
 
-// Whether a line's first byte stands before `bound` in byte order.
-auto FirstByteBelow(unsigned char bound) {
-  return [bound](const model::EntryLine& line) {
+// Where the lines of a sorted list that begin below `bound` end.
+int FirstAtOrAbove(const platform::TStrings& sorted, unsigned char bound) {
+  auto below = [&sorted, bound](int index) {
+    std::string_view line = sorted[index];
     return line.empty() || static_cast<unsigned char>(line.front()) < bound;
   };
+  return *std::ranges::partition_point(std::views::iota(0, sorted.Count()), below);
 }
 
 }  // namespace
@@ -52,21 +55,21 @@ FolderWalk WalkFolder(std::string_view folder, const EntryTick& tick) {
 // In byte order the first bytes fall into five groups: below "0", digits,
 // ":" to "`", lower-case letters, above "z". Table order puts the digits and
 // the letters, which stand in the middle of the list, first.
-model::EntryList BucketKeysFirst(const std::vector<model::EntryLine>& sorted, const std::function<void()>& pause) {
+model::EntryList BucketKeysFirst(const platform::TStrings& sorted, const std::function<void()>& pause) {
   constexpr size_t kStep = size_t{1} << 15;
-  auto digits = std::partition_point(sorted.begin(), sorted.end(), FirstByteBelow('0'));
-  auto after_digits = std::partition_point(digits, sorted.end(), FirstByteBelow('9' + 1));
-  auto letters = std::partition_point(after_digits, sorted.end(), FirstByteBelow('a'));
-  auto after_letters = std::partition_point(letters, sorted.end(), FirstByteBelow('z' + 1));
+  const int digits = FirstAtOrAbove(sorted, '0');
+  const int after_digits = FirstAtOrAbove(sorted, '9' + 1);
+  const int letters = FirstAtOrAbove(sorted, 'a');
+  const int after_letters = FirstAtOrAbove(sorted, 'z' + 1);
   size_t bytes = 0;
-  for (const model::EntryLine& line : sorted) bytes += line.size();
+  for (std::string_view line : sorted) bytes += line.size();
   model::EntryList table;
   table.ReserveBytes(bytes);
-  using Part = std::pair<decltype(digits), decltype(digits)>;
-  for (auto [from, to] : {Part{digits, after_digits}, Part{letters, after_letters}, Part{sorted.begin(), digits},
-                          Part{after_digits, letters}, Part{after_letters, sorted.end()}}) {
+  using Part = std::pair<int, int>;
+  for (auto [from, to] : {Part{digits, after_digits}, Part{letters, after_letters}, Part{0, digits},
+                          Part{after_digits, letters}, Part{after_letters, sorted.Count()}}) {
     for (; from != to; ++from) {
-      table.push_back(*from);
+      table.push_back(sorted[from]);
       if (table.size() % kStep == 0) pause();
     }
   }

@@ -9,6 +9,7 @@
 
 #include "model/entry_line.h"
 #include "model/environment_table.h"
+#include "platform/list_items.h"
 
 namespace capture {
 
@@ -16,7 +17,7 @@ enum class WalkEnd { Complete, Stopped, NotOpened };
 
 struct FolderWalk {
   WalkEnd end = WalkEnd::NotOpened;
-  std::vector<model::EntryLine> lines;  // in listing order; those made so far when stopped
+  model::EntryList lines;  // in listing order; those made so far when stopped
 };
 
 // Called once per directory entry, "." and ".." included, before the entry
@@ -32,7 +33,6 @@ FolderWalk WalkFolder(std::string_view folder, const EntryTick& tick);
 // The lines of a list sorted in byte order, in table order: those that begin
 // with a digit or a lower-case letter first, then all others, each part in
 // list order. `pause` runs between steps of a long copy.
-model::EntryList BucketKeysFirst(const std::vector<model::EntryLine>& sorted,
-                                 const std::function<void()>& pause = [] {});
+model::EntryList BucketKeysFirst(const platform::TStrings& sorted, const std::function<void()>& pause = [] {});
 
 }  // namespace capture

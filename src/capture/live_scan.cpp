@@ -17,22 +17,21 @@ FolderWalk Walk(TForm1& form, const std::string& folder, bool cancellable) {
   });
 }
 
-void Hold(std::vector<model::EntryLine> lines, model::EnvironmentTable& table) {
+void Hold(model::EntryList lines, model::EnvironmentTable& table) {
   table.entries = std::move(lines);
   table.owned = !table.entries.empty();
 }
 
 // The hidden list box sorts the lines and keeps them; the table takes them
 // in table order.
-void StoreSorted(TForm1& form, platform::TListBox& list, std::vector<model::EntryLine> lines,
-                 model::EnvironmentTable& table) {
+void StoreSorted(TForm1& form, platform::TListBox& list, model::EntryList lines, model::EnvironmentTable& table) {
   // A frame and a pass of the message loop in the middle of a sort or of the
   // table's fill. The lines are the scan's own until the table holds them,
   // the other windows are disabled and a cancel is not tested here, so
   // nothing that runs then can change them.
   auto pause = [&form] { ForcedMoveHamu(form); };
   list.Items().Assign(std::move(lines), pause);
-  table.entries = BucketKeysFirst(list.Items().Lines(), pause);
+  table.entries = BucketKeysFirst(list.Items(), pause);
   table.owned = !table.entries.empty();
   table.count = static_cast<std::int32_t>(table.entries.size());
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "model/environment_table.h"
+#include "platform/large_memory.h"
 
 namespace compare {
 
@@ -121,9 +122,9 @@ class NameIndex {
 
   const model::EntryList* entries_ = nullptr;
   std::int32_t first_ = 0;
-  std::vector<Name, model::LargeAllocator<Name>> names_;  // open addressing, a power of two long
-  std::vector<std::int32_t, model::LargeAllocator<std::int32_t>> next_same_;
-  std::vector<char, model::LargeAllocator<char>> claimed_;
+  std::vector<Name, platform::LargeAllocator<Name>> names_;  // open addressing, a power of two long
+  std::vector<std::int32_t, platform::LargeAllocator<std::int32_t>> next_same_;
+  std::vector<char, platform::LargeAllocator<char>> claimed_;
 };
 
 class Comparison {

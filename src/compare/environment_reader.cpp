@@ -41,9 +41,11 @@ class RegularFile {
   std::uint64_t size_ = 0;
 };
 
-// The lines of a file as text mode gives them, read in large blocks and no
-// further than the size the file had when opened. A line ends with "\n" or
-// "\r\n"; the last line may have no line end.
+// The lines of a file as text mode gives them, read no further than the size
+// the file had when opened. A line ends with "\n" or "\r\n"; the last line
+// may have no line end. The blocks are read into one buffer, small enough to
+// stay in the cache, that grows only for a line longer than a block; `tick`
+// runs each time another kTickBytes have been read.
 class TextLines {
  public:
   TextLines(const RegularFile& file, const ReadTick& tick) : file_(file), left_(file.SizeWhenOpened()), tick_(tick) {}
@@ -70,7 +72,8 @@ class TextLines {
   std::uint64_t BytesLeft() const { return left_ + (filled_ - next_); }
 
  private:
-  static constexpr size_t kBlock = size_t{4} << 20;
+  static constexpr size_t kBlock = size_t{256} << 10;
+  static constexpr std::uint64_t kTickBytes = std::uint64_t{4} << 20;
 
   const char* Find() const {
     if (next_ == filled_) return nullptr;
@@ -84,8 +87,8 @@ class TextLines {
     if (kept > 0) std::memmove(buffer_.get(), buffer_.get() + next_, kept);
     next_ = 0;
     filled_ = kept;
-    const size_t wanted = static_cast<size_t>(std::min<std::uint64_t>(kBlock, left_));
-    Reserve(kept + wanted);
+    Reserve(kept + kBlock);
+    const size_t wanted = static_cast<size_t>(std::min<std::uint64_t>(capacity_ - kept, left_));
     ssize_t got = 0;
     do {
       got = ::read(file_.Descriptor(), buffer_.get() + kept, wanted);
@@ -96,18 +99,21 @@ class TextLines {
     }
     filled_ += static_cast<size_t>(got);
     left_ -= static_cast<std::uint64_t>(got);
-    if (tick_) tick_();
+    const std::uint64_t read_before = read_;
+    read_ += static_cast<std::uint64_t>(got);
+    if (read_ / kTickBytes > read_before / kTickBytes && tick_) tick_();
     return true;
   }
 
-  // Room for `bytes` at the start of the buffer, what it holds kept; the
-  // room is not filled in.
+  // Room for at least `bytes` at the start of the buffer, what it holds
+  // kept; the room is not filled in.
   void Reserve(size_t bytes) {
     if (bytes <= capacity_) return;
-    auto grown = std::make_unique_for_overwrite<char[]>(bytes);
+    const size_t capacity = std::max(bytes, 2 * capacity_);
+    auto grown = std::make_unique_for_overwrite<char[]>(capacity);
     if (filled_ > 0) std::memcpy(grown.get(), buffer_.get(), filled_);
     buffer_ = std::move(grown);
-    capacity_ = bytes;
+    capacity_ = capacity;
   }
 
   const RegularFile& file_;
@@ -117,6 +123,7 @@ class TextLines {
   size_t capacity_ = 0;
   size_t next_ = 0;
   size_t filled_ = 0;
+  std::uint64_t read_ = 0;
 };
 
 // The file `name` of the start directory `env_dir`, both spelled as on disk;

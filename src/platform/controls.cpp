@@ -271,7 +271,7 @@ void TComboBox::SetText(const std::string& text) {
 // else the text typed.
 std::string TComboBox::Text() const {
   const int chosen = ItemIndex();
-  if (chosen >= 0) return model_->Items()[chosen];
+  if (chosen >= 0) return std::string(model_->Items()[chosen]);
   return FromQt(static_cast<ComboWidget*>(widget_)->currentText());
 }
 

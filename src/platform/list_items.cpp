@@ -1,6 +1,7 @@
 #include "platform/list_items.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "platform/text_codec.h"
 
@@ -9,20 +10,33 @@ namespace {
 
 constexpr std::ptrdiff_t kSortStep = std::ptrdiff_t{1} << 15;
 
-using Lines = std::vector<std::string>;
-using LineIt = Lines::iterator;
+using Order = std::vector<std::uint32_t>;
+using OrderIt = Order::iterator;
 
-// Byte order, sorted without any buffer: parts longer than kSortStep lines
-// are split around the middle line of three (those before it, those equal,
-// those after), shorter ones sorted whole; `pause` runs after every
-// kSortStep lines of such work, inside a split too. Equal lines are equal
-// bytes, so the order is that of any other sort. Splitting badly too often
-// falls back on a whole sort of that part.
+class NoView : public ItemsView {
+ public:
+  void BeginReset() override {}
+  void EndReset() override {}
+  void BeginInsert(int, int) override {}
+  void EndInsert() override {}
+};
+
+ItemsView& Unseen() {
+  static NoView view;
+  return view;
+}
+
+// Byte order of the lines an index names, sorted without any buffer: parts
+// longer than kSortStep lines are split around the middle line of three
+// (those before it, those equal, those after), shorter ones sorted whole;
+// `pause` runs after every kSortStep lines of such work, inside a split
+// too. Equal lines are equal bytes, so the order is that of any other sort.
+// Splitting badly too often falls back on a whole sort of that part.
 class SortInSteps {
  public:
-  explicit SortInSteps(const std::function<void()>& pause) : pause_(pause) {}
+  SortInSteps(const LineList& lines, const std::function<void()>& pause) : lines_(lines), pause_(pause) {}
 
-  void Sort(LineIt first, LineIt last, int depth) {
+  void Sort(OrderIt first, OrderIt last, int depth) {
     while (last - first > kSortStep && depth-- > 0) {
       auto [equal, greater] = Split(first, last, MiddleOfThree(first, last));
       if (equal - first < last - greater) {
@@ -33,27 +47,28 @@ class SortInSteps {
         last = equal;
       }
     }
-    std::sort(first, last);
+    std::sort(first, last, [this](std::uint32_t a, std::uint32_t b) { return lines_[a] < lines_[b]; });
     Done(last - first);
   }
 
  private:
-  static const std::string& MiddleOfThree(LineIt first, LineIt last) {
-    const std::string& a = *first;
-    const std::string& b = *(first + (last - first) / 2);
-    const std::string& c = *(last - 1);
+  std::string_view MiddleOfThree(OrderIt first, OrderIt last) const {
+    std::string_view a = lines_[*first];
+    std::string_view b = lines_[*(first + (last - first) / 2)];
+    std::string_view c = lines_[*(last - 1)];
     if (a < b) return b < c ? b : (a < c ? c : a);
     return a < c ? a : (b < c ? c : b);
   }
 
   // Lines before the pivot first, then those equal to it, then those after
   // it; where the second and the third part begin.
-  std::pair<LineIt, LineIt> Split(LineIt first, LineIt last, std::string pivot) {
-    LineIt before_end = first, at = first, after = last;
+  std::pair<OrderIt, OrderIt> Split(OrderIt first, OrderIt last, std::string_view pivot) {
+    OrderIt before_end = first, at = first, after = last;
     while (at < after) {
-      if (*at < pivot) {
+      std::string_view line = lines_[*at];
+      if (line < pivot) {
         std::swap(*before_end++, *at++);
-      } else if (pivot < *at) {
+      } else if (pivot < line) {
         std::swap(*at, *--after);
       } else {
         ++at;
@@ -70,6 +85,7 @@ class SortInSteps {
     pause_();
   }
 
+  const LineList& lines_;
   const std::function<void()>& pause_;
   std::ptrdiff_t work_ = 0;
 };
@@ -90,42 +106,64 @@ std::string ShownForm(std::string_view line) {
   return shown;
 }
 
+TStrings::TStrings() : view_(Unseen()) {}
+
+TStrings::TStrings(std::initializer_list<std::string_view> lines) : TStrings() { Assign(LineList(lines)); }
+
+TStrings::TStrings(const std::vector<std::string>& lines) : TStrings() { Assign(LineList(lines)); }
+
 void TStrings::Clear() {
   view_.BeginReset();
   lines_.clear();
+  Order().swap(order_);
   view_.EndReset();
 }
 
-int TStrings::Add(std::string line) {
-  auto at = sorted_ ? std::upper_bound(lines_.begin(), lines_.end(), line) : lines_.end();
-  int index = static_cast<int>(at - lines_.begin());
+int TStrings::Add(std::string_view line) {
+  auto at = sorted_ ? std::upper_bound(order_.begin(), order_.end(), line,
+                                       [this](std::string_view added, std::uint32_t listed) {
+                                         return added < lines_[listed];
+                                       })
+                    : order_.end();
+  int index = static_cast<int>(at - order_.begin());
   view_.BeginInsert(index, index);
-  lines_.insert(at, std::move(line));
+  order_.insert(at, static_cast<std::uint32_t>(lines_.size()));
+  lines_.push_back(line);
   view_.EndInsert();
   return index;
 }
 
 void TStrings::AddLines(std::vector<std::string>& lines) {
   if (sorted_) {
-    for (std::string& line : lines) Add(std::move(line));
+    for (const std::string& line : lines) Add(line);
   } else if (!lines.empty()) {
     view_.BeginInsert(Count(), Count() + static_cast<int>(lines.size()) - 1);
-    lines_.insert(lines_.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+    for (const std::string& line : lines) {
+      order_.push_back(static_cast<std::uint32_t>(lines_.size()));
+      lines_.push_back(line);
+    }
     view_.EndInsert();
   }
   lines.clear();
 }
 
-void TStrings::Assign(std::vector<std::string> lines, const std::function<void()>& pause) {
-  if (sorted_) SortInSteps(pause).Sort(lines.begin(), lines.end(), 64);
+void TStrings::Assign(LineList lines, const std::function<void()>& pause) {
+  Order order(lines.size());
+  std::iota(order.begin(), order.end(), std::uint32_t{0});
+  if (sorted_) SortInSteps(lines, pause).Sort(order.begin(), order.end(), 64);
   view_.BeginReset();
   lines_ = std::move(lines);
+  order_ = std::move(order);
   view_.EndReset();
 }
 
 void TStrings::SetSorted(bool sorted) {
   sorted_ = sorted;
-  if (sorted_ && !std::is_sorted(lines_.begin(), lines_.end())) Assign(std::move(lines_));
+  if (sorted_ && !std::is_sorted(begin(), end())) {
+    view_.BeginReset();
+    SortInSteps(lines_, [] {}).Sort(order_.begin(), order_.end(), 64);
+    view_.EndReset();
+  }
 }
 
 }  // namespace platform

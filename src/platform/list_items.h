@@ -2,10 +2,15 @@
 // added (a trailing line feed included). A sorted list keeps byte order.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/line_list.h"
 
 namespace platform {
 
@@ -26,29 +31,63 @@ class ItemsView {
   virtual void EndInsert() = 0;
 };
 
+// The lines are kept end to end in the order they came, and listed through
+// an index of where each stands; a sort or an insertion moves only the
+// index.
 class TStrings {
  public:
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::string_view;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = std::string_view;
+
+    const_iterator() = default;
+    const_iterator(const TStrings* strings, int at) : strings_(strings), at_(at) {}
+    std::string_view operator*() const { return (*strings_)[at_]; }
+    const_iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    const_iterator operator++(int) { return {strings_, at_++}; }
+    bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+
+   private:
+    const TStrings* strings_ = nullptr;
+    int at_ = 0;
+  };
+
   explicit TStrings(ItemsView& view) : view_(view) {}
+  // Lines that no widget shows.
+  TStrings();
+  TStrings(std::initializer_list<std::string_view> lines);
+  TStrings(const std::vector<std::string>& lines);
+  TStrings(const TStrings&) = delete;
+  TStrings& operator=(const TStrings&) = delete;
 
   void Clear();
   // Adds a line (at its place in byte order when sorted) and returns its index.
-  int Add(std::string line);
+  int Add(std::string_view line);
   // Adds lines in one change: at the end, or each at its place when sorted.
   void AddLines(std::vector<std::string>& lines);
   // Replaces all lines at once; sorts them when the list is sorted, calling
   // `pause` between the steps of a long sort.
-  void Assign(std::vector<std::string> lines, const std::function<void()>& pause = [] {});
-  int Count() const { return static_cast<int>(lines_.size()); }
-  const std::string& Strings(int index) const { return lines_.at(static_cast<size_t>(index)); }
-  const std::string& operator[](int index) const { return Strings(index); }
-  const std::vector<std::string>& Lines() const { return lines_; }
+  void Assign(LineList lines, const std::function<void()>& pause = [] {});
+  int Count() const { return static_cast<int>(order_.size()); }
+  std::string_view Strings(int index) const { return lines_[order_.at(static_cast<size_t>(index))]; }
+  std::string_view operator[](int index) const { return Strings(index); }
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, Count()}; }
 
   bool Sorted() const { return sorted_; }
   void SetSorted(bool sorted);
 
  private:
   ItemsView& view_;
-  std::vector<std::string> lines_;
+  LineList lines_;                    // in the order they came
+  std::vector<std::uint32_t> order_;  // where each listed line stands in lines_
   bool sorted_ = false;
 };
 

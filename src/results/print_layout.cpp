@@ -11,9 +11,9 @@ class PageWriter {
  public:
   // The pitch is measured on the deleted list's first line, normally its
   // folder heading; an empty list is measured on that heading.
-  PageWriter(platform::TPrintCanvas& canvas, const std::vector<std::string>& deleted)
+  PageWriter(platform::TPrintCanvas& canvas, const platform::TStrings& deleted)
       : canvas_(canvas),
-        pitch_(canvas.TextHeight(deleted.empty() ? texts::kWindowsHeading : deleted.front()) + 10),
+        pitch_(canvas.TextHeight(deleted.Count() == 0 ? texts::kWindowsHeading : std::string(deleted[0])) + 10),
         page_height_(canvas.PageHeight()) {}
 
   // The first title stands at the top of the first page.
@@ -26,11 +26,11 @@ class PageWriter {
     canvas_.TextOut(kLeft, y_, title);
   }
 
-  void Lines(const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) {
+  void Lines(const platform::TStrings& lines) {
+    for (std::string_view line : lines) {
       if (y_ + pitch_ >= page_height_) NextPage();
       y_ += pitch_;
-      canvas_.TextOut(kLeft, y_, line);
+      canvas_.TextOut(kLeft, y_, std::string(line));
     }
   }
 
@@ -48,8 +48,8 @@ class PageWriter {
 
 }  // namespace
 
-void PrintResultLists(platform::TPrintCanvas& canvas, const std::vector<std::string>& deleted,
-                      const std::vector<std::string>& added, const std::vector<std::string>& differing) {
+void PrintResultLists(platform::TPrintCanvas& canvas, const platform::TStrings& deleted,
+                      const platform::TStrings& added, const platform::TStrings& differing) {
   PageWriter page(canvas, deleted);
   page.FirstTitle(texts::kPrintDeletedTitle);
   page.Lines(deleted);

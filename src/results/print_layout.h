@@ -2,16 +2,14 @@
 // broken into pages.
 #pragma once
 
-#include <string>
-#include <vector>
-
+#include "platform/list_items.h"
 #include "platform/print_canvas.h"
 
 namespace results {
 
 // Prints the deleted, added and differing lists under their titles on a
 // canvas whose document has begun.
-void PrintResultLists(platform::TPrintCanvas& canvas, const std::vector<std::string>& deleted,
-                      const std::vector<std::string>& added, const std::vector<std::string>& differing);
+void PrintResultLists(platform::TPrintCanvas& canvas, const platform::TStrings& deleted,
+                      const platform::TStrings& added, const platform::TStrings& differing);
 
 }  // namespace results

@@ -11,14 +11,14 @@ struct Section {
   const std::string& title;
   const std::string& tag;
   std::string_view line_end;  // sections 2 and 3 put a TAB before CR LF
-  const std::vector<std::string>& lines;
+  const platform::TStrings& lines;
 };
 
 std::string TitleLine(const std::string& title) { return "\r\n" + title + "\r\n"; }
 
 bool WriteSection(platform::AtomicFile& file, const Section& section, const std::function<void()>& per_line) {
   if (!file.Write(TitleLine(section.title))) return false;
-  for (const std::string& line : section.lines) {
+  for (std::string_view line : section.lines) {
     per_line();
     if (!file.Write(line) || !file.Write(" ") || !file.Write(section.tag) || !file.Write(section.line_end)) {
       return false;

@@ -6,17 +6,17 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/list_items.h"
 
 namespace results {
 
 // The lines of the three result lists, as the lists hold them.
 struct ReportLists {
-  const std::vector<std::string>& deleted;
-  const std::vector<std::string>& added;
-  const std::vector<std::string>& differing;
+  const platform::TStrings& deleted;
+  const platform::TStrings& added;
+  const platform::TStrings& differing;
 };
 
 // The report's file name: the chosen name with ".TXT" appended, whatever it

@@ -102,7 +102,7 @@ bool TForm4::ResaultSaveing() {
   MyGUI->Show();
   MyGUI->Label1->SetCaption(texts::kReportProgress);
   Application->ProcessMessages();
-  results::ReportLists lists{ListBox1->Items().Lines(), ListBox2->Items().Lines(), ListBox3->Items().Lines()};
+  results::ReportLists lists{ListBox1->Items(), ListBox2->Items(), ListBox3->Items()};
   auto tick = [] { Form1->MoveHamu(); };
   bool written = results::WriteReport(file, lists, {tick, tick}) && file.Commit();
   if (!written) ShowMessage(texts::kReportWriteFailed);
@@ -115,6 +115,6 @@ bool TForm4::ResaultSaveing() {
 void TForm4::PrintButtonClick(TObject*) {
   TPrinter printer;
   printer.BeginDoc();
-  results::PrintResultLists(printer, ListBox1->Items().Lines(), ListBox2->Items().Lines(), ListBox3->Items().Lines());
+  results::PrintResultLists(printer, ListBox1->Items(), ListBox2->Items(), ListBox3->Items());
   printer.EndDoc();
 }

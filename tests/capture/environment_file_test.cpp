@@ -8,7 +8,7 @@ model::EnvironmentTable Table(std::vector<std::string> entries) {
   model::EnvironmentTable table;
   table.count = static_cast<std::int32_t>(entries.size());
   table.owned = !entries.empty();
-  table.entries = std::move(entries);
+  table.entries = model::EntryList(entries);
   return table;
 }
 

@@ -26,6 +26,10 @@ std::vector<std::string> Sorted(std::vector<std::string> lines) {
   return lines;
 }
 
+std::vector<std::string> SortedWalk(const capture::FolderWalk& walk) {
+  return Sorted(std::vector<std::string>(walk.lines.begin(), walk.lines.end()));
+}
+
 TEST(FolderScan, EntryKindsLinksAndNames) {
   UseJapanTime();
   ScratchFolder folder;
@@ -53,7 +57,7 @@ TEST(FolderScan, EntryKindsLinksAndNames) {
 
   EXPECT_EQ(walk.end, WalkEnd::Complete);
   EXPECT_EQ(ticks, 16) << "one tick per directory entry, . and .. included";
-  EXPECT_EQ(Sorted(walk.lines), Sorted({
+  EXPECT_EQ(SortedWalk(walk), Sorted({
                                     "win.ini \t *1234" + kMarch7th,
                                     ".profile \t *10" + kMarch7th,
                                     "empty.txt \t *0" + kMarch7th,
@@ -136,8 +140,8 @@ TEST(FolderScan, EntriesThatCannotBeExaminedKeepTheirKind) {
     if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
     auto walk = WalkFolder(locked.string(), [] { return false; });
     bool as_expected = walk.end == WalkEnd::Complete &&
-                       Sorted(walk.lines) == Sorted({"a.txt \t *0 \t \\01/01/1970 \t 00:00:00", "sub" + kFolderMark});
-    for (const auto& line : walk.lines) std::fprintf(stderr, "line: %s\n", line.c_str());
+                       SortedWalk(walk) == Sorted({"a.txt \t *0 \t \\01/01/1970 \t 00:00:00", "sub" + kFolderMark});
+    for (const std::string& line : SortedWalk(walk)) std::fprintf(stderr, "line: %s\n", line.c_str());
     _exit(as_expected ? 0 : 1);
   };
   GTEST_FLAG_SET(death_test_style, "fast");
@@ -149,7 +153,7 @@ TEST(FolderScan, KeepsEveryEntryOfALargeFolder) {
   for (int i = 0; i < 3500; ++i) Write(folder / ("file" + std::to_string(i)), "");
   auto walk = WalkFolder(folder.Path().string(), [] { return false; });
   ASSERT_EQ(walk.lines.size(), 3500u);
-  auto lines = Sorted(walk.lines);
+  auto lines = SortedWalk(walk);
   EXPECT_EQ(std::unique(lines.begin(), lines.end()), lines.end());
 }
 

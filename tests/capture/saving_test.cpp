@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 using capture_testing::kMarch7th1999;
 using capture_testing::Names;
 using capture_testing::SetTime;
+using testing_support::HeldLines;
 using testing_support::ModalAnswers;
 using testing_support::ReadFile;
 using testing_support::TempDir;
@@ -143,7 +144,7 @@ TEST_F(Saving, WritesBothFoldersInTableOrder) {
   EXPECT_EQ(Form1->WinCount, 8);
   EXPECT_EQ(Form1->SysCount, 4);
   // The hidden list boxes keep the last scan's lines, sorted.
-  const auto& folder_lines = Form1->FolderList->Items().Lines();
+  const auto& folder_lines = HeldLines(Form1->FolderList->Items());
   EXPECT_EQ(folder_lines, (std::vector<std::string>{"drivers" + kFolder, "gone.lnk \t *7 \t \\03/07/1999 \t 14:06:10",
                                                     "kernel32.dll \t *4" + kMarch7th, "wow.lnk \t *1234" + kMarch7th}));
   EXPECT_EQ(Form1->FileList->Items().Count(), 8);

@@ -23,6 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::Click;
 using testing_support::Find;
+using testing_support::HeldLines;
 using testing_support::ModalAnswers;
 using testing_support::ReadFile;
 using testing_support::Sjis;
@@ -79,7 +80,7 @@ class ComparisonDialog : public ::testing::Test {
     Find<QCheckBox>("Form3", "DateCheck")->setChecked(date);
   }
 
-  static Lines Items(platform::TListBox* list) { return list->Items().Lines(); }
+  static Lines Items(platform::TListBox* list) { return HeldLines(list->Items()); }
 
   void ExpectEnded() {
     EXPECT_FALSE(MyGUI->Visible());
@@ -124,7 +125,7 @@ TEST_F(ComparisonDialog, LayoutAndFirstShowingWithoutSavedEnvironments) {
   EXPECT_EQ(names->checkState(), Qt::PartiallyChecked);
   EXPECT_FALSE(Form3->SizeCheck->Checked() || Form3->DateCheck->Checked());
   EXPECT_EQ(Form3->Env1->Text(), Sjis("現在の環境"));
-  EXPECT_EQ(Form3->Env1->Items().Lines(), Lines{Sjis("現在の環境")});
+  EXPECT_EQ(HeldLines(Form3->Env1->Items()), Lines{Sjis("現在の環境")});
   EXPECT_EQ(Form3->Env2->Items().Count(), 0);
   testing_support::SaveScreenshot(form, "Form3.png");
 
@@ -141,11 +142,11 @@ TEST_F(ComparisonDialog, OffersSavedEnvironmentsAndKeepsTheShownTexts) {
   WriteFile(dir_.Path() / "other.txt", "");
   Choose("b.wse", "typed", false, false);
   const std::set<std::string> saved = {"a.WSE", "b.wse"};
-  Lines env1 = Form3->Env1->Items().Lines();
+  Lines env1 = HeldLines(Form3->Env1->Items());
   ASSERT_EQ(env1.size(), 3u);
   EXPECT_EQ(env1[0], Sjis("現在の環境"));
   EXPECT_EQ(std::set<std::string>(env1.begin() + 1, env1.end()), saved);
-  EXPECT_EQ(Lines(env1.begin() + 1, env1.end()), Form3->Env2->Items().Lines()) << "same order in both boxes";
+  EXPECT_EQ(Lines(env1.begin() + 1, env1.end()), HeldLines(Form3->Env2->Items())) << "same order in both boxes";
   Form3->Hide();
   Click("Form1", "RelationEnvButton");
   EXPECT_EQ(Form3->Env1->Text(), "b.wse");

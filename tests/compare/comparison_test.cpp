@@ -43,7 +43,7 @@ EnvironmentTable Table(Lines entries) {
   EnvironmentTable table;
   table.count = static_cast<std::int32_t>(entries.size());
   table.owned = !entries.empty();
-  table.entries = std::move(entries);
+  table.entries = model::EntryList(entries);
   return table;
 }
 

@@ -171,7 +171,7 @@ TEST_F(ReaderTest, OnlyRegularFilesAreRead) {
 
 TEST_F(ReaderTest, ReadsNoFurtherThanTheSizeAtOpen) {
   // The System entry the file lacks is written while the file is read: the
-  // tick between blocks appends it.
+  // tick after each 4 MiB read appends it.
   std::string entries;
   for (int i = 0; i < 200000; ++i) entries += kWinIni + "\r\n";
   Write("growing.WSE", "h\r\n200000\r\n" + entries + "h\r\n1\r\n");
@@ -187,7 +187,7 @@ TEST_F(ReaderTest, ReadsNoFurtherThanTheSizeAtOpen) {
   EXPECT_EQ(win_.entries[199999], kWinIni + "\n");
   EXPECT_EQ(sys_.count, 1);
   EXPECT_TRUE(sys_.entries.empty());
-  EXPECT_EQ(ticks, 3) << "one tick per block of 4 MiB read";
+  EXPECT_EQ(ticks, 2) << "one tick per 4 MiB read, of 8.01 MiB";
 }
 
 TEST(ParseCount, ReadsAsAtolDoes) {

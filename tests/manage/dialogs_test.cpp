@@ -20,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::Click;
 using testing_support::Find;
+using testing_support::HeldLines;
 using testing_support::ModalAnswers;
 using testing_support::Sjis;
 
@@ -31,7 +32,7 @@ const std::string kListTitle = "登録されている環境ファイル群";
 // names after it sorted, since a directory search has no fixed order.
 std::vector<std::string> Lines(const platform::TStrings& items) {
   std::vector<std::string> lines;
-  for (const std::string& line : items.Lines()) lines.push_back(*platform::Utf8FromCp932(line));
+  for (const std::string& line : HeldLines(items)) lines.push_back(*platform::Utf8FromCp932(line));
   if (lines.size() > 1) std::sort(lines.begin() + 1, lines.end());
   return lines;
 }
@@ -56,7 +57,7 @@ class ManageDialogs : public testing::Test {
   // Clicks the line that holds `name` (UTF-8), with Ctrl to add it to the
   // selection, as the user would.
   void ClickLine(const std::string& name, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
-    const auto& lines = Form5->DeleteList->Items().Lines();
+    const auto& lines = HeldLines(Form5->DeleteList->Items());
     auto found = std::find(lines.begin(), lines.end(), Sjis(name));
     ASSERT_NE(found, lines.end()) << name;
     QListView* view = DeleteView();
@@ -161,12 +162,12 @@ TEST_F(ManageDialogs, CancelKeepsFilesListAndSelection) {
   ShowDeleteDialog();
   ClickLine("b.WSE", Qt::NoModifier);
   std::vector<int> selected = SelectedRows(DeleteView());
-  std::vector<std::string> raw = Form5->DeleteList->Items().Lines();
+  std::vector<std::string> raw = HeldLines(Form5->DeleteList->Items());
   ModalAnswers answers;
   answers.Press("Cancel");
   Click("Form5", "Button1");
   EXPECT_TRUE(Exists("a.WSE") && Exists("b.WSE"));
-  EXPECT_EQ(Form5->DeleteList->Items().Lines(), raw);
+  EXPECT_EQ(HeldLines(Form5->DeleteList->Items()), raw);
   EXPECT_EQ(SelectedRows(DeleteView()), selected);
   EXPECT_EQ(selected.size(), 1u);
 }

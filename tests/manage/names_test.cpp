@@ -22,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::Click;
 using testing_support::Find;
+using testing_support::HeldLines;
 using testing_support::ModalAnswers;
 using testing_support::Sjis;
 using Lines = std::vector<std::string>;
@@ -91,7 +92,7 @@ class NamesOnDisk : public testing::Test {
     Form4->ListBox1->Items().Clear();
     Click("Form3", "EnvStgart");
     Lines folders;
-    for (const std::string& line : Form4->ListBox1->Items().Lines()) {
+    for (const std::string& line : HeldLines(Form4->ListBox1->Items())) {
       if (line.find('\t') != std::string::npos) folders.push_back(line.substr(0, line.find('\t')));
     }
     if (Form4->Visible()) Form4->Hide();
@@ -145,9 +146,9 @@ TEST_F(NamesOnDisk, EachListedFileIsTheOneOpenedAndDeleted) {
                                                          c.names.begin())]);
     }
     Click("Form1", "RelationEnvButton");
-    EXPECT_EQ(Form3->Env2->Items().Lines(), listed_shown);
+    EXPECT_EQ(HeldLines(Form3->Env2->Items()), listed_shown);
     Click("Form1", "Button1");
-    Lines delete_lines = Form5->DeleteList->Items().Lines();
+    Lines delete_lines = HeldLines(Form5->DeleteList->Items());
     EXPECT_EQ(Lines(delete_lines.begin() + 1, delete_lines.end()), listed_shown);
     Form5->Hide();
 
@@ -231,7 +232,7 @@ TEST_F(NamesOnDisk, StartDirectoryAndPrefixAreUsedAsTheyAre) {
     EXPECT_NE(testing_support::ReadFile(start_ / "myenv.WSE").find("win.ini"), std::string::npos);
 
     Click("Form1", "RelationEnvButton");
-    EXPECT_EQ(Form3->Env2->Items().Lines(), Lines{"myenv.WSE"});
+    EXPECT_EQ(HeldLines(Form3->Env2->Items()), Lines{"myenv.WSE"});
     EXPECT_TRUE(CompareTyped("myenv.WSE").empty()) << "live and saved compare equal";
     Form3->Hide();
     DeleteChosen("myenv.WSE");

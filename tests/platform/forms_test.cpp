@@ -25,6 +25,7 @@ namespace {
 
 using namespace platform;
 using platform::literals::operator""_sjis;
+using testing_support::HeldLines;
 using testing_support::ModalAnswers;
 
 // A small window of the test's own.
@@ -121,7 +122,7 @@ TEST(Lists, LinesComeBackExactlyAsAdded) {
   form.List->SetSorted(true);
   EXPECT_EQ(items[0], "b \t *1 \t \\x\n");
   items.Assign({"z", "0", "a"});
-  EXPECT_EQ(items.Lines(), (std::vector<std::string>{"0", "a", "z"}));
+  EXPECT_EQ(HeldLines(items), (std::vector<std::string>{"0", "a", "z"}));
   items.Add("b");
   EXPECT_EQ(items[2], "b");
 }
@@ -176,9 +177,9 @@ TEST(Lists, ALongSortPausesBetweenItsStepsAndEndsInByteOrder) {
   std::mt19937 random(7);
   for (int i = 0; i < 200000; ++i) lines.push_back(std::to_string(random() % 50000) + (i % 3 ? "\x83\x41" : "a"));
   int pauses = 0;
-  form.List->Items().Assign(lines, [&pauses] { ++pauses; });
+  form.List->Items().Assign(platform::LineList(lines), [&pauses] { ++pauses; });
   std::sort(lines.begin(), lines.end());
-  EXPECT_EQ(form.List->Items().Lines(), lines);
+  EXPECT_EQ(HeldLines(form.List->Items()), lines);
   EXPECT_GE(pauses, 6);
 }
 

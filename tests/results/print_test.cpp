@@ -107,8 +107,8 @@ class PrintServer : public testing::Test {
 
   // The lists as a comparison leaves them, in the shown result window.
   static void ShowResult(const std::vector<std::string>& deleted, const std::vector<std::string>& added) {
-    Form4->ListBox1->Items().Assign(deleted);
-    Form4->ListBox2->Items().Assign(added);
+    Form4->ListBox1->Items().Assign(platform::LineList(deleted));
+    Form4->ListBox2->Items().Assign(platform::LineList(added));
     Form4->ListBox3->Items().Clear();
     Form4->Show();
   }

@@ -199,4 +199,6 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 std::string Sjis(const std::string& utf8) { return platform::Cp932FromUtf8(utf8); }
 
+std::vector<std::string> HeldLines(const platform::TStrings& items) { return {items.begin(), items.end()}; }
+
 }  // namespace testing_support

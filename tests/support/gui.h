@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/list_items.h"
+
 namespace testing_support {
 
 // The top-level window with the given object name.
@@ -119,5 +121,8 @@ std::string ReadFile(const std::filesystem::path& path);
 
 // A UTF-8 string as the system's CP932 bytes.
 std::string Sjis(const std::string& utf8);
+
+// The lines a list holds, in list order, as bytes.
+std::vector<std::string> HeldLines(const platform::TStrings& items);
 
 }  // namespace testing_support

@@ -1,0 +1,104 @@
+#include "platform/large_memory.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace platform {
+namespace {
+
+constexpr size_t kMappedFrom = size_t{2} << 20;  // one huge page
+constexpr size_t kPage = 4096;
+
+size_t WholePages(size_t bytes) { return (bytes + kPage - 1) / kPage * kPage; }
+
+void* MapOnHugePages(size_t bytes) {
+  void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) throw std::bad_alloc();
+  madvise(memory, bytes, MADV_HUGEPAGE);
+  return memory;
+}
+
+}  // namespace
+
+void* AllocateLarge(size_t bytes) {
+  if (bytes >= kMappedFrom) return MapOnHugePages(WholePages(bytes));
+  void* memory = std::calloc(bytes == 0 ? 1 : bytes, 1);
+  if (!memory) throw std::bad_alloc();
+  return memory;
+}
+
+void FreeLarge(void* memory, size_t bytes) {
+  if (bytes >= kMappedFrom) {
+    munmap(memory, WholePages(bytes));
+  } else {
+    std::free(memory);
+  }
+}
+
+ByteBuffer::ByteBuffer(const ByteBuffer& other) {
+  reserve(other.size_);
+  append(std::string_view(other.data_, other.size_));
+}
+
+ByteBuffer::ByteBuffer(ByteBuffer&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)),
+      mapped_(std::exchange(other.mapped_, false)) {}
+
+ByteBuffer& ByteBuffer::operator=(ByteBuffer other) noexcept {
+  std::swap(data_, other.data_);
+  std::swap(size_, other.size_);
+  std::swap(capacity_, other.capacity_);
+  std::swap(mapped_, other.mapped_);
+  return *this;
+}
+
+ByteBuffer::~ByteBuffer() { Free(); }
+
+void ByteBuffer::Free() {
+  if (mapped_) {
+    munmap(data_, capacity_);
+  } else {
+    std::free(data_);
+  }
+}
+
+void ByteBuffer::reserve(size_t bytes) {
+  if (bytes <= capacity_) return;
+  if (bytes < kMappedFrom) {
+    void* grown = std::realloc(data_, bytes);
+    if (!grown) throw std::bad_alloc();
+    data_ = static_cast<char*>(grown);
+    capacity_ = bytes;
+    return;
+  }
+  const size_t capacity = WholePages(bytes);
+  void* grown = nullptr;
+  if (mapped_) {
+    grown = mremap(data_, capacity_, capacity, MREMAP_MAYMOVE);
+    if (grown == MAP_FAILED) throw std::bad_alloc();
+    madvise(grown, capacity, MADV_HUGEPAGE);
+  } else {
+    grown = MapOnHugePages(capacity);
+    if (size_ > 0) std::memcpy(grown, data_, size_);
+    std::free(data_);
+  }
+  data_ = static_cast<char*>(grown);
+  capacity_ = capacity;
+  mapped_ = true;
+}
+
+void ByteBuffer::append(std::string_view bytes) {
+  if (bytes.empty()) return;
+  if (size_ + bytes.size() > capacity_) reserve(std::max(size_ + bytes.size(), capacity_ * 2));
+  std::memcpy(data_ + size_, bytes.data(), bytes.size());
+  size_ += bytes.size();
+}
+
+}  // namespace platform

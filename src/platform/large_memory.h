@@ -1,0 +1,51 @@
+// Large blocks of memory: arrays filled once and dropped whole, and bytes
+// that grow at their end.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace platform {
+
+// Memory of at least `bytes`, zero-filled: large blocks are mapped on huge
+// pages where the system offers them. Throws std::bad_alloc.
+void* AllocateLarge(size_t bytes);
+void FreeLarge(void* memory, size_t bytes);
+
+// An allocator for large arrays that are filled once and dropped whole.
+template <typename T>
+struct LargeAllocator {
+  using value_type = T;
+  LargeAllocator() = default;
+  template <typename U>
+  LargeAllocator(const LargeAllocator<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(AllocateLarge(n * sizeof(T))); }
+  void deallocate(T* memory, size_t n) { FreeLarge(memory, n * sizeof(T)); }
+  friend bool operator==(const LargeAllocator&, const LargeAllocator&) { return true; }
+};
+
+// Bytes that grow at their end. Large buffers are mapped memory on huge
+// pages where the system offers them, and grow without copying.
+class ByteBuffer {
+ public:
+  ByteBuffer() = default;
+  ByteBuffer(const ByteBuffer& other);
+  ByteBuffer(ByteBuffer&& other) noexcept;
+  ByteBuffer& operator=(ByteBuffer other) noexcept;
+  ~ByteBuffer();
+
+  const char* data() const { return data_; }
+  size_t size() const { return size_; }
+  // Room for this many bytes in all; throws std::bad_alloc when there is none.
+  void reserve(size_t bytes);
+  void append(std::string_view bytes);
+
+ private:
+  void Free();
+  char* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+  bool mapped_ = false;
+};
+
+}  // namespace platform

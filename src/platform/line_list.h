@@ -1,0 +1,72 @@
+// Lines end to end in one buffer: a list that costs a few bytes a line
+// beyond the lines themselves.
+#pragma once
+
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/large_memory.h"
+
+namespace platform {
+
+// Lines held end to end in one buffer, each found by where it ends.
+class LineList {
+ public:
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::string_view;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = std::string_view;
+
+    const_iterator() = default;
+    const_iterator(const LineList* list, size_t at) : list_(list), at_(at) {}
+    std::string_view operator*() const { return (*list_)[at_]; }
+    const_iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    const_iterator operator++(int) { return {list_, at_++}; }
+    bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+
+   private:
+    const LineList* list_ = nullptr;
+    size_t at_ = 0;
+  };
+  using iterator = const_iterator;
+  using value_type = std::string_view;
+
+  LineList() = default;
+  LineList(std::initializer_list<std::string_view> lines);
+  explicit LineList(const std::vector<std::string>& lines);
+
+  size_t size() const { return ends_.size(); }
+  bool empty() const { return ends_.empty(); }
+  std::string_view operator[](size_t slot) const {
+    const size_t begin = slot == 0 ? 0 : ends_[slot - 1];
+    return std::string_view(text_.data() + begin, ends_[slot] - begin);
+  }
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, size()}; }
+
+  void push_back(std::string_view line);
+  // The next line written in pieces: Extend, then Close.
+  void Extend(std::string_view piece) { text_.append(piece); }
+  void Close() { ends_.push_back(text_.size()); }
+  void assign(size_t count, std::string_view line);
+  // Room for this many bytes of lines more.
+  void ReserveBytes(size_t bytes) { text_.reserve(text_.size() + bytes); }
+  void clear();
+
+  friend bool operator==(const LineList& list, const std::vector<std::string>& lines);
+
+ private:
+  ByteBuffer text_;
+  std::vector<size_t> ends_;
+};
+
+}  // namespace platform
