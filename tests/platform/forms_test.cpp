@@ -125,6 +125,10 @@ TEST(Lists, LinesComeBackExactlyAsAdded) {
   EXPECT_EQ(HeldLines(items), (std::vector<std::string>{"0", "a", "z"}));
   items.Add("b");
   EXPECT_EQ(items[2], "b");
+  // A line of the list itself, added while the list's storage grows.
+  for (int i = 0; i < 5000; ++i) items.Add(items[3]);
+  EXPECT_EQ(items[4], "z");
+  EXPECT_EQ(items[5003], "z");
 }
 
 TEST(Lists, ShownOnOneLineWithTabsAsSpacesUncut) {
