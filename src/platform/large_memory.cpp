@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -12,16 +13,25 @@
 namespace platform {
 namespace {
 
-constexpr size_t kMappedFrom = size_t{2} << 20;  // one huge page
+constexpr size_t kHugePage = size_t{2} << 20;
+constexpr size_t kMappedFrom = kHugePage;
 constexpr size_t kPage = 4096;
 
 size_t WholePages(size_t bytes) { return (bytes + kPage - 1) / kPage * kPage; }
 
+// Whole pages that begin on a huge page's boundary, so that all of them can
+// be huge pages.
 void* MapOnHugePages(size_t bytes) {
-  void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (memory == MAP_FAILED) throw std::bad_alloc();
-  madvise(memory, bytes, MADV_HUGEPAGE);
-  return memory;
+  const size_t padded = bytes + kHugePage;
+  void* mapped = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  char* start = static_cast<char*>(mapped);
+  char* aligned = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1));
+  if (aligned > start) munmap(start, static_cast<size_t>(aligned - start));
+  const size_t after = padded - static_cast<size_t>(aligned - start) - bytes;
+  if (after > 0) munmap(aligned + bytes, after);
+  madvise(aligned, bytes, MADV_HUGEPAGE);
+  return aligned;
 }
 
 }  // namespace
@@ -80,13 +90,14 @@ void ByteBuffer::reserve(size_t bytes) {
     return;
   }
   const size_t capacity = WholePages(bytes);
-  void* grown = nullptr;
+  void* grown = MapOnHugePages(capacity);
   if (mapped_) {
-    grown = mremap(data_, capacity_, capacity, MREMAP_MAYMOVE);
-    if (grown == MAP_FAILED) throw std::bad_alloc();
-    madvise(grown, capacity, MADV_HUGEPAGE);
+    // The pages move to the start of the new mapping, not copied.
+    if (mremap(data_, capacity_, capacity_, MREMAP_MAYMOVE | MREMAP_FIXED, grown) == MAP_FAILED) {
+      munmap(grown, capacity);
+      throw std::bad_alloc();
+    }
   } else {
-    grown = MapOnHugePages(capacity);
     if (size_ > 0) std::memcpy(grown, data_, size_);
     std::free(data_);
   }

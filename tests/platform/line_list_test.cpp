@@ -1,0 +1,41 @@
+#include "platform/line_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string NumberedLine(size_t i) { return "line " + std::to_string(i) + std::string(i % 97, 'x') + "\n"; }
+
+// Past 2 MB the lines live in mapped memory that moves as it grows; every
+// line must come back as written, whichever way the buffer grew.
+TEST(LineList, KeepsEveryLineThroughGrowth) {
+  constexpr size_t kLines = 200000;  // about 14 MB
+  for (bool reserved : {false, true}) {
+    platform::LineList lines;
+    if (reserved) lines.ReserveBytes(3 << 20);
+    for (size_t i = 0; i < kLines; ++i) lines.push_back(NumberedLine(i));
+    ASSERT_EQ(lines.size(), kLines);
+    for (size_t i = 0; i < kLines; i += 997) ASSERT_EQ(lines[i], NumberedLine(i)) << i;
+    EXPECT_EQ(lines[kLines - 1], NumberedLine(kLines - 1));
+
+    platform::LineList copy = lines;
+    lines.clear();
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(copy[kLines / 2], NumberedLine(kLines / 2));
+  }
+}
+
+TEST(LineList, ALineOfItsOwnAddedAsItGrows) {
+  platform::LineList lines{"first"};
+  for (int i = 0; i < 20; ++i) lines.push_back(lines[0]);
+  std::string big(3 << 20, 'b');
+  lines.push_back(big);
+  lines.push_back(lines[lines.size() - 1]);  // its own 3 MB line, moved by the growth it causes
+  EXPECT_EQ(lines[21], big);
+  EXPECT_EQ(lines[22], big);
+  EXPECT_EQ(lines[20], "first");
+}
+
+}  // namespace
