@@ -12,31 +12,35 @@
 
 namespace platform {
 
+// The lines of a list that gives each by its index, one after the other.
+template <typename Lines, typename Index>
+class LineIterator {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = std::string_view;
+  using difference_type = std::ptrdiff_t;
+  using pointer = void;
+  using reference = std::string_view;
+
+  LineIterator() = default;
+  LineIterator(const Lines* lines, Index at) : lines_(lines), at_(at) {}
+  std::string_view operator*() const { return (*lines_)[at_]; }
+  LineIterator& operator++() {
+    ++at_;
+    return *this;
+  }
+  LineIterator operator++(int) { return {lines_, at_++}; }
+  bool operator==(const LineIterator& other) const { return at_ == other.at_; }
+
+ private:
+  const Lines* lines_ = nullptr;
+  Index at_ = 0;
+};
+
 // Lines held end to end in one buffer, each found by where it ends.
 class LineList {
  public:
-  class const_iterator {
-   public:
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = std::string_view;
-    using difference_type = std::ptrdiff_t;
-    using pointer = void;
-    using reference = std::string_view;
-
-    const_iterator() = default;
-    const_iterator(const LineList* list, size_t at) : list_(list), at_(at) {}
-    std::string_view operator*() const { return (*list_)[at_]; }
-    const_iterator& operator++() {
-      ++at_;
-      return *this;
-    }
-    const_iterator operator++(int) { return {list_, at_++}; }
-    bool operator==(const const_iterator& other) const { return at_ == other.at_; }
-
-   private:
-    const LineList* list_ = nullptr;
-    size_t at_ = 0;
-  };
+  using const_iterator = LineIterator<LineList, size_t>;
   using iterator = const_iterator;
   using value_type = std::string_view;
 

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,28 +35,7 @@ class ItemsView {
 // index.
 class TStrings {
  public:
-  class const_iterator {
-   public:
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = std::string_view;
-    using difference_type = std::ptrdiff_t;
-    using pointer = void;
-    using reference = std::string_view;
-
-    const_iterator() = default;
-    const_iterator(const TStrings* strings, int at) : strings_(strings), at_(at) {}
-    std::string_view operator*() const { return (*strings_)[at_]; }
-    const_iterator& operator++() {
-      ++at_;
-      return *this;
-    }
-    const_iterator operator++(int) { return {strings_, at_++}; }
-    bool operator==(const const_iterator& other) const { return at_ == other.at_; }
-
-   private:
-    const TStrings* strings_ = nullptr;
-    int at_ = 0;
-  };
+  using const_iterator = LineIterator<TStrings, int>;
 
   explicit TStrings(ItemsView& view) : view_(view) {}
   // Lines that no widget shows.
