@@ -1,9 +1,5 @@
 #include "compare/environment_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <exception>
@@ -11,35 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "platform/regular_file.h"
+
 namespace compare {
 namespace {
-
-// A file opened for reading without waiting: a FIFO or a device is never
-// waited on, and only a regular file is kept open.
-class RegularFile {
- public:
-  explicit RegularFile(const std::string& disk_path)
-      : fd_(::open(disk_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {
-    struct stat status {};
-    if (fd_ >= 0 && (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode))) Close();
-    if (fd_ >= 0) size_ = static_cast<std::uint64_t>(status.st_size);
-  }
-  ~RegularFile() { Close(); }
-  RegularFile(const RegularFile&) = delete;
-  RegularFile& operator=(const RegularFile&) = delete;
-
-  bool IsOpen() const { return fd_ >= 0; }
-  int Descriptor() const { return fd_; }
-  std::uint64_t SizeWhenOpened() const { return size_; }
-
- private:
-  void Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  int fd_;
-  std::uint64_t size_ = 0;
-};
 
 // The lines of a file as text mode gives them, read no further than the size
 // the file had when opened. A line ends with "\n" or "\r\n"; the last line
@@ -48,7 +19,7 @@ class RegularFile {
 // runs each time another kTickBytes have been read.
 class TextLines {
  public:
-  TextLines(const RegularFile& file, const ReadTick& tick) : file_(file), left_(file.SizeWhenOpened()), tick_(tick) {}
+  TextLines(const platform::RegularFile& file, const ReadTick& tick) : file_(file), left_(file.SizeWhenOpened()), tick_(tick) {}
 
   // The next line without its line end; `ended` tells whether one ended it.
   bool Next(std::string_view& line, bool& ended) {
@@ -89,10 +60,7 @@ class TextLines {
     filled_ = kept;
     Reserve(kept + kBlock);
     const size_t wanted = static_cast<size_t>(std::min<std::uint64_t>(capacity_ - kept, left_));
-    ssize_t got = 0;
-    do {
-      got = ::read(file_.Descriptor(), buffer_.get() + kept, wanted);
-    } while (got < 0 && errno == EINTR);
+    const long got = file_.Read(buffer_.get() + kept, wanted);
     if (got <= 0) {
       left_ = 0;  // a read error ends the file here
       return false;
@@ -116,7 +84,7 @@ class TextLines {
     capacity_ = capacity;
   }
 
-  const RegularFile& file_;
+  const platform::RegularFile& file_;
   std::uint64_t left_;
   const ReadTick& tick_;
   std::unique_ptr<char[]> buffer_;
@@ -186,7 +154,7 @@ ReadOutcome ReadEnvironmentFile(std::string_view env_dir, std::string_view name,
 
 ReadOutcome ReadEnvironmentContent(const std::string& disk_path, model::EnvironmentTable& windows,
                                    model::EnvironmentTable& system, bool cancel_pending, const ReadTick& tick) {
-  RegularFile file(disk_path);
+  platform::RegularFile file(disk_path);
   if (!file.IsOpen()) return ReadOutcome::CannotOpen;
   TextLines lines(file, tick);
   try {

@@ -1,7 +1,5 @@
 #include "manage/environment_files.h"
 
-#include <sys/stat.h>
-
 #include "platform/file_system.h"
 #include "platform/text_codec.h"
 
@@ -12,11 +10,6 @@ constexpr const char* kEnvironmentPattern = "*.WSE";
 
 bool IsPlainName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
-}
-
-bool ExistsOnDisk(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0;
 }
 
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
@@ -68,7 +61,7 @@ EnvironmentSearch SearchEnvironmentFiles(const std::string& env_dir, bool with_d
 std::optional<std::string> ResolveTypedName(const std::string& env_dir, std::string_view typed) {
   if (!IsPlainName(typed)) return std::nullopt;
   std::string exact = platform::DiskName(typed);
-  if (IsPlainName(exact) && ExistsOnDisk(EnvironmentFilePath(env_dir, exact))) return exact;
+  if (IsPlainName(exact) && platform::SomethingAt(EnvironmentFilePath(env_dir, exact))) return exact;
   const std::vector<EnvironmentFile> files = SearchEnvironmentFiles(env_dir, false).files;
   std::vector<std::string> same_form = DiskNamesWhere(files, [typed](const std::string& name) { return name == typed; });
   if (!same_form.empty()) return OnlyOne(same_form);

@@ -178,6 +178,11 @@ std::string DiskName(std::string_view cp932) {
   return Utf8FromCp932(cp932).value_or(std::string(cp932));
 }
 
+bool SomethingAt(const std::string& disk_path) {
+  struct stat status {};
+  return lstat(disk_path.c_str(), &status) == 0;
+}
+
 bool DeleteFile(std::string_view path) {
   const std::string disk(path);
   struct stat st {};

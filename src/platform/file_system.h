@@ -84,6 +84,9 @@ struct NativePath {
   std::string bytes;
 };
 
+// Whether anything, a dangling link included, stands at a path as on disk.
+bool SomethingAt(const std::string& disk_path);
+
 // Deletes a file (path as on disk). Refuses, as the original platform does,
 // a folder and a file without write permission.
 bool DeleteFile(std::string_view path);

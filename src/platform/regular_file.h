@@ -1,0 +1,33 @@
+// A regular file opened for reading without ever waiting on what else may
+// bear its name.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+class RegularFile {
+ public:
+  // Opens the file at a path as the disk spells it. A FIFO, a device or a
+  // folder is never waited on and not kept open; a link to a regular file
+  // is followed.
+  explicit RegularFile(const std::string& disk_path);
+  ~RegularFile();
+  RegularFile(const RegularFile&) = delete;
+  RegularFile& operator=(const RegularFile&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+  std::uint64_t SizeWhenOpened() const { return size_; }
+  // Reads up to `bytes` into `into`: how many were read, 0 at the end, -1
+  // on an error.
+  long Read(char* into, size_t bytes) const;
+
+ private:
+  void Close();
+  int fd_;
+  std::uint64_t size_ = 0;
+};
+
+}  // namespace platform
