@@ -31,8 +31,7 @@ void StoreSorted(TForm1& form, platform::TListBox& list, model::EntryList lines,
   // nothing that runs then can change them.
   auto pause = [&form] { ForcedMoveHamu(form); };
   list.Items().Assign(std::move(lines), pause);
-  table.entries = BucketKeysFirst(list.Items(), pause);
-  table.owned = !table.entries.empty();
+  Hold(BucketKeysFirst(list.Items(), pause), table);
   table.count = static_cast<std::int32_t>(table.entries.size());
 }
 

@@ -10,7 +10,7 @@
 #include "platform/application.h"
 #include "platform/atomic_file.h"
 #include "platform/error.h"
-#include "platform/file_stream.h"
+#include "platform/file_errors.h"
 #include "platform/text_codec.h"
 
 using namespace platform;

@@ -244,8 +244,8 @@ bool TForm3::ReadFromFile2() {
 bool TForm3::ReadEnvironment(const std::optional<std::string>& disk_name, model::EnvironmentTable& windows,
                              model::EnvironmentTable& system, const std::string& cannot_open,
                              const std::string& read_error) {
-  // The reader ticks between its blocks; a cancel pressed meanwhile is seen
-  // at the next test after it, as if pressed at that test.
+  // The reader ticks after every 4 MiB it reads; a cancel pressed meanwhile
+  // is seen at the next test after it, as if pressed at that test.
   ProgressWindowHooks progress;
   auto tick = [&progress] { progress.ForcedTick(); };
   const compare::ReadOutcome outcome =

@@ -17,7 +17,8 @@ enum class ReadOutcome {
   Cancelled,    // a cancel was pending: headers and counts read, no entry
 };
 
-// Called between blocks of a long read: shows progress, lets messages through.
+// Called after every 4 MiB of a long read: shows progress, lets messages
+// through.
 using ReadTick = std::function<void()>;
 
 // Reads the file `name` in `env_dir` (both spelled exactly as on disk; a name

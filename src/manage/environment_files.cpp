@@ -12,8 +12,6 @@ bool IsPlainName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
 }
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
-
 // CP932 texts compared character by character; only single-byte letters
 // a-z and A-Z are taken as equal to each other.
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
@@ -22,7 +20,7 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (platform::IsCp932LeadByte(static_cast<unsigned char>(a[i]))) {
       if (a.substr(i, 2) != b.substr(i, 2)) return false;
       ++i;
-    } else if (UpperAscii(a[i]) != UpperAscii(b[i])) {
+    } else if (platform::AsciiUpper(a[i]) != platform::AsciiUpper(b[i])) {
       return false;
     }
   }

@@ -16,8 +16,8 @@ void LowerAsciiLetters(std::string& text) {
   for (size_t i = 0; i < text.size(); ++i) {
     if (IsDoubleByteAt(text, i)) {
       ++i;
-    } else if (text[i] >= 'A' && text[i] <= 'Z') {
-      text[i] = static_cast<char>(text[i] + 0x20);
+    } else {
+      text[i] = platform::AsciiLower(text[i]);
     }
   }
 }

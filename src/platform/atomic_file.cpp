@@ -11,7 +11,7 @@
 #include <random>
 
 #include "platform/error.h"
-#include "platform/file_stream.h"
+#include "platform/file_errors.h"
 #include "platform/file_system.h"
 #include "platform/text_codec.h"
 

@@ -56,8 +56,6 @@ bool IsReadableDirectory(const std::string& path) {
   return true;
 }
 
-char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
-
 void FillFromStat(const struct stat& st, FindData& entry) {
   entry.directory = S_ISDIR(st.st_mode);
   entry.size = static_cast<std::uint64_t>(st.st_size);
@@ -99,7 +97,7 @@ bool MatchesWildcard(std::string_view name, std::string_view pattern) {
   // Iterative glob with one backtrack point for the last '*'.
   size_t n = 0, p = 0, star = std::string_view::npos, resume = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || FoldCase(pattern[p]) == FoldCase(name[n]))) {
+    if (p < pattern.size() && (pattern[p] == '?' || AsciiUpper(pattern[p]) == AsciiUpper(name[n]))) {
       ++n;
       ++p;
     } else if (p < pattern.size() && pattern[p] == '*') {

@@ -22,8 +22,8 @@ namespace platform {
 class FormWindow : public QWidget {
  public:
   explicit FormWindow(TForm& form) : QWidget(nullptr), form_(form) {}
-  bool close_box = true;
-  x11::Decorations decorations;
+  // Until the border is set, what a plain window has.
+  x11::Decorations decorations{.title = true, .window_menu = true, .minimize = true, .maximize = true, .close = true};
 
  protected:
   void showEvent(QShowEvent* event) override {
@@ -41,7 +41,7 @@ class FormWindow : public QWidget {
   }
 
   void closeEvent(QCloseEvent* event) override {
-    if (!close_box && !form_.closing_) {
+    if (!decorations.close && !form_.closing_) {
       event->ignore();
       return;
     }
@@ -115,16 +115,15 @@ void TForm::SetBorder(TBorderStyle style, TBorderIcons icons) {
   }
   flags |= window_->windowFlags() & Qt::WindowStaysOnTopHint;
   window_->setWindowFlags(flags);
-  window_->close_box = style != TBorderStyle::None && icons.SystemMenu;
   // The toolkit adds a window menu to any button; the caption bar gets
-  // exactly the icons of the border-icon set.
-  if (style != TBorderStyle::None) {
-    window_->decorations = {.title = true,
-                            .window_menu = icons.SystemMenu,
-                            .minimize = icons.Minimize,
-                            .maximize = icons.Maximize,
-                            .close = icons.SystemMenu};
-  }
+  // exactly the icons of the border-icon set, and the close box is refused
+  // where it has none.
+  window_->decorations = style == TBorderStyle::None ? x11::Decorations{}
+                                                     : x11::Decorations{.title = true,
+                                                                        .window_menu = icons.SystemMenu,
+                                                                        .minimize = icons.Minimize,
+                                                                        .maximize = icons.Maximize,
+                                                                        .close = icons.SystemMenu};
 }
 
 void TForm::SetStayOnTop(bool on_top) { window_->setWindowFlag(Qt::WindowStaysOnTopHint, on_top); }

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/error.h"
-#include "platform/file_stream.h"
+#include "platform/file_errors.h"
 #include "scratch_folder.h"
 #include "small_device.h"
 

@@ -1,4 +1,4 @@
-#include "platform/file_stream.h"
+#include "platform/file_errors.h"
 
 #include "platform/text_codec.h"
 
