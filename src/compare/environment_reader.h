@@ -13,7 +13,7 @@ namespace compare {
 enum class ReadOutcome {
   Loaded,       // both sections read whole
   CannotOpen,   // no such file, not a regular file, or a name that leaves the start directory
-  ReadFailure,  // the file ends (or fails) before its counts are satisfied
+  ReadFailure,  // the file ends before its counts are satisfied, or a read of it fails
   Cancelled,    // a cancel was pending: headers and counts read, no entry
 };
 
