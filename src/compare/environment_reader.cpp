@@ -5,8 +5,10 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 
+#include "platform/large_memory.h"
 #include "platform/regular_file.h"
 
 namespace compare {
@@ -160,13 +162,14 @@ ReadOutcome ReadEnvironmentContent(const std::string& disk_path, model::Environm
                                    model::EnvironmentTable& system, bool cancel_pending, const ReadTick& tick) {
   platform::RegularFile file(disk_path);
   if (!file.IsOpen()) return ReadOutcome::CannotOpen;
+  if (!platform::MemoryCanHold(2 * file.SizeWhenOpened())) return ReadOutcome::TooLarge;
   TextLines lines(file, tick);
   try {
     for (model::EnvironmentTable* table : {&windows, &system}) {
       if (!ReadSection(lines, *table, cancel_pending)) return ReadOutcome::ReadFailure;
     }
-  } catch (const std::exception&) {  // out of memory for a line or an entry
-    return ReadOutcome::ReadFailure;
+  } catch (const std::bad_alloc&) {
+    return ReadOutcome::OutOfMemory;
   }
   return cancel_pending ? ReadOutcome::Cancelled : ReadOutcome::Loaded;
 }

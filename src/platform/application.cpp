@@ -15,7 +15,9 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <new>
 
+#include "platform/file_errors.h"
 #include "platform/forms.h"
 #include "platform/qt_text.h"
 #include "platform/text_codec.h"
@@ -234,6 +236,10 @@ void TApplication::Guard(const std::function<void()>& handler) {
 }
 
 void TApplication::ShowException(const std::exception& error) {
+  if (dynamic_cast<const std::bad_alloc*>(&error)) {
+    RunBox(OutOfMemoryMessage(), title_, MB_OK);
+    return;
+  }
   RunBox(WithFullStop(error.what()), title_, MB_OK);
 }
 
