@@ -11,6 +11,7 @@ packages=(
   xvfb openbox libx11-dev libxtst-dev
   cups cups-client cups-filters poppler-utils libcups2-dev
   valgrind diffutils findutils
+  wine64 gcc-mingw-w64-x86-64
   clang libclang-rt-14-dev
   dpkg-dev file desktop-file-utils appstream
 )

@@ -94,18 +94,22 @@ void End(pid_t pid, int signal_number) {
 
 }  // namespace
 
-DisplaySession::DisplaySession(int dpi, const std::vector<std::string>& arguments) : dpi_(dpi) {
+DisplaySession::DisplaySession(int dpi, const std::vector<std::string>& arguments, const fs::path& wine_prefix)
+    : dpi_(dpi) {
   char pattern[] = "/tmp/nupeluka-x-XXXXXX";
   work_dir_ = mkdtemp(pattern);
   start_dir_ = work_dir_ / "start";
-  fs::path windows = work_dir_ / "prefix" / "drive_c" / "windows";
-  fs::create_directories(windows / "system32");
+  const fs::path prefix = wine_prefix.empty() ? work_dir_ / "prefix" : wine_prefix;
+  if (wine_prefix.empty()) {
+    fs::path windows = prefix / "drive_c" / "windows";
+    fs::create_directories(windows / "system32");
+    for (const char* name : {"win.ini", "system.ini", "notepad.exe"}) std::ofstream(windows / name) << name;
+    // Fewer entries than a capture lets messages through for.
+    for (int i = 0; i < 250; ++i) std::ofstream(windows / "system32" / ("lib" + std::to_string(i) + ".dll")) << i;
+  }
   fs::create_directories(start_dir_);
   fs::create_directories(work_dir_ / "runtime");
   chmod((work_dir_ / "runtime").c_str(), 0700);
-  for (const char* name : {"win.ini", "system.ini", "notepad.exe"}) std::ofstream(windows / name) << name;
-  // Fewer entries than a capture lets messages through for.
-  for (int i = 0; i < 250; ++i) std::ofstream(windows / "system32" / ("lib" + std::to_string(i) + ".dll")) << i;
 
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) throw std::runtime_error("no pipe");
@@ -133,8 +137,8 @@ DisplaySession::DisplaySession(int dpi, const std::vector<std::string>& argument
 
   std::vector<std::string> command = {NUPELUKA_BINARY};
   command.insert(command.end(), arguments.begin(), arguments.end());
-  settings.insert(settings.end(), {"QT_QPA_PLATFORM=xcb", "LANG=C", "LC_ALL=C",
-                                   "WINEPREFIX=" + (work_dir_ / "prefix").string(),
+  settings.insert(settings.end(), {"QT_QPA_PLATFORM=xcb", "LANG=C", "LC_ALL=C", "TZ=UTC",
+                                   "WINEPREFIX=" + prefix.string(),
                                    "LSAN_OPTIONS=suppressions=" NUPELUKA_LSAN_SUPPRESSIONS});
   program_ = Spawn(command, Environment(settings), start_dir_);
 }

@@ -22,9 +22,10 @@ struct Point {
 class DisplaySession {
  public:
   // Starts Xvfb (its display found with -displayfd) at the given screen
-  // density, Openbox, and the program in a start directory of its own with a
-  // small Wine prefix; `arguments` are given to the program.
-  DisplaySession(int dpi, const std::vector<std::string>& arguments);
+  // density, Openbox, and the program (its times in UTC) in a start
+  // directory of its own with a small Wine prefix, or `wine_prefix` when
+  // given; `arguments` are given to the program.
+  DisplaySession(int dpi, const std::vector<std::string>& arguments, const std::filesystem::path& wine_prefix = {});
   ~DisplaySession();
   DisplaySession(const DisplaySession&) = delete;
   DisplaySession& operator=(const DisplaySession&) = delete;
