@@ -89,7 +89,7 @@ class WineInstaller : public testing::Test {
   void SetUp() override {
     if (!prefix_made_) {
       const std::string why = "Wine cannot run here (" NUPELUKA_WINE " with its installer " NUPELUKA_WINE_INSTALLER
-                              "; see " + Log().string() + ")";
+                              "); " + Log().string() + " says:\n" + Bytes(Log());
       if (std::getenv("CI")) FAIL() << why;
       GTEST_SKIP() << why;
     }
@@ -108,7 +108,9 @@ class WineInstaller : public testing::Test {
     const fs::path server = fs::path(NUPELUKA_WINE).parent_path() / "wineserver";
     const std::string command = settings + Quoted(NUPELUKA_WINE) + " " + arguments + " >>" + Quoted(Log()) +
                                 " 2>&1 && " + settings + Quoted(server.string()) + " -w";
-    return std::system(command.c_str()) == 0;
+    const int status = std::system(command.c_str());
+    if (status != 0) std::ofstream(Log(), std::ios::app) << "status " << status << " of: " << command << "\n";
+    return status == 0;
   }
 
   Window Main(DisplaySession& session) { return session.WaitWindow(kMain); }
