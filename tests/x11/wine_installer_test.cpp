@@ -76,33 +76,32 @@ std::string Bytes(const fs::path& path) {
   return bytes.str();
 }
 
-// A Wine prefix of its own, made once for the suite in the build folder.
+// A Wine prefix of each case's own, made by wineboot in the build folder.
 class WineInstaller : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (!fs::exists(NUPELUKA_WINE) || !fs::exists(NUPELUKA_WINE_INSTALLER)) return;
-    fs::remove_all(Prefix());
-    fs::create_directories(Prefix().parent_path());
-    prefix_made_ = Wine("wineboot -i") && fs::is_directory(Prefix() / "drive_c" / "windows" / "system32");
-  }
-
   void SetUp() override {
-    if (!prefix_made_) {
+    const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    work_ = fs::path(NUPELUKA_WINE_WORK) / name;
+    fs::remove_all(work_);
+    fs::create_directories(work_);
+    const bool can_run = fs::exists(NUPELUKA_WINE) && fs::exists(NUPELUKA_WINE_INSTALLER) && Wine("wineboot -i") &&
+                         fs::is_directory(Prefix() / "drive_c" / "windows" / "system32");
+    if (!can_run) {
       const std::string why = "Wine cannot run here (" NUPELUKA_WINE " with its installer " NUPELUKA_WINE_INSTALLER
                               "); " + Log().string() + " says:\n" + Bytes(Log());
       if (std::getenv("CI")) FAIL() << why;
       GTEST_SKIP() << why;
     }
-    ASSERT_TRUE(Wine(Quoted(NUPELUKA_WINE_INSTALLER) + " prepare")) << "see " << Log();
+    ASSERT_TRUE(Wine(Quoted(NUPELUKA_WINE_INSTALLER) + " prepare")) << Bytes(Log());
   }
 
-  static fs::path Prefix() { return fs::path(NUPELUKA_WINE_WORK) / "prefix"; }
-  static fs::path Log() { return fs::path(NUPELUKA_WINE_WORK) / "wine.log"; }
+  fs::path Prefix() const { return work_ / "prefix"; }
+  fs::path Log() const { return work_ / "wine.log"; }
   static std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
   // Runs a Windows program of the prefix, or a path to one, without a
   // display, and waits until Wine has finished with the prefix.
-  static bool Wine(const std::string& arguments) {
+  bool Wine(const std::string& arguments) const {
     const std::string settings = "env -u DISPLAY WINEPREFIX=" + Quoted(Prefix().string()) +
                                  " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' ";
     const fs::path server = fs::path(NUPELUKA_WINE).parent_path() / "wineserver";
@@ -157,7 +156,7 @@ class WineInstaller : public testing::Test {
     session.Type(text);
   }
 
-  static inline bool prefix_made_ = false;
+  fs::path work_;
 };
 
 TEST_F(WineInstaller, TheCurrentEnvironmentAgainstTheCaptureBeforeShowsWhatTheInstallerChanged) {
@@ -165,7 +164,7 @@ TEST_F(WineInstaller, TheCurrentEnvironmentAgainstTheCaptureBeforeShowsWhatTheIn
   Window main = Main(session);
   ASSERT_NE(main, 0u) << session.Describe();
   ASSERT_TRUE(Capture(session, main, "before")) << session.Describe();
-  ASSERT_TRUE(Wine(Quoted(NUPELUKA_WINE_INSTALLER) + " install")) << "see " << Log();
+  ASSERT_TRUE(Wine(Quoted(NUPELUKA_WINE_INSTALLER) + " install")) << Bytes(Log());
   EXPECT_EQ(CompareAndReport(session, main, "", "before.WSE"), Report("\n", ""));
 }
 
@@ -174,7 +173,7 @@ TEST_F(WineInstaller, TwoSavedCapturesShowWhatTheInstallerChanged) {
   Window main = Main(session);
   ASSERT_NE(main, 0u) << session.Describe();
   ASSERT_TRUE(Capture(session, main, "before")) << session.Describe();
-  ASSERT_TRUE(Wine(Quoted(NUPELUKA_WINE_INSTALLER) + " install")) << "see " << Log();
+  ASSERT_TRUE(Wine(Quoted(NUPELUKA_WINE_INSTALLER) + " install")) << Bytes(Log());
   ASSERT_TRUE(Capture(session, main, "after")) << session.Describe();
   EXPECT_EQ(CompareAndReport(session, main, "after.WSE", "before.WSE"), Report("\n", "\n"));
 }
