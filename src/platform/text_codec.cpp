@@ -1,6 +1,7 @@
 #include "platform/text_codec.h"
 
 #include <iconv.h>
+#include <langinfo.h>
 
 #include <cerrno>
 #include <stdexcept>
@@ -87,6 +88,13 @@ std::string DisplayUtf8FromCp932(std::string_view cp932) {
   static Converter converter("UTF-8", "CP932");
   return *converter.Convert(
       cp932, [](std::string& out) { out += "\xEF\xBF\xBD"; }, [](std::string_view) { return size_t{1}; });
+}
+
+std::string TerminalFromCp932(std::string_view cp932) {
+  if (IsAscii(cp932)) return std::string(cp932);
+  static Converter converter(nl_langinfo(CODESET), "CP932");
+  return *converter.Convert(
+      cp932, [](std::string& out) { out += '?'; }, [](std::string_view rest) { return IsCp932LeadByte(static_cast<unsigned char>(rest[0])) && rest.size() > 1 ? size_t{2} : size_t{1}; });
 }
 
 }  // namespace platform

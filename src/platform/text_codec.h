@@ -19,6 +19,10 @@ std::optional<std::string> Utf8FromCp932(std::string_view cp932);
 // CP932 to UTF-8 for display: invalid bytes become U+FFFD.
 std::string DisplayUtf8FromCp932(std::string_view cp932);
 
+// CP932 to the encoding of the user's locale (LC_CTYPE), for a terminal: a
+// character it has no form for becomes '?'.
+std::string TerminalFromCp932(std::string_view cp932);
+
 // Whether a byte begins a double-byte CP932 character.
 inline bool IsCp932LeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "app/program_windows.h"
+#include "cli/run_cli.h"
 #include "forms/windows.h"
 #include "support/gui.h"
 
@@ -358,6 +359,34 @@ TEST_F(WholeCycle, LiveAndSavedBaseAgainstTheEarlierCapture) {
       const bool size = checks & 1, date = checks & 2;
       CompareShown(from_file ? "after.WSE" : "現在の環境", "before.WSE", size, date);
       ExpectLists(size, date, from_file);
+    }
+  }
+}
+
+// On the same folders and files, the command-line companion writes the
+// environment file and, for every check combination, the report that the
+// windows write.
+TEST_F(WholeCycle, TheCommandLineWritesTheSameFilesAsTheWindows) {
+  ChangeEnvironment();
+  Capture("after");
+  auto capture = cli_testing::RunCli({"capture", "after-cli"});
+  ASSERT_EQ(capture.status, 0) << capture.err;
+  EXPECT_EQ(ReadFile(dir_.Path() / "after-cli.WSE"), ReadFile(dir_.Path() / "after.WSE"));
+  for (bool from_file : {false, true}) {
+    for (int checks = 0; checks < 4; ++checks) {
+      const bool size = checks & 1, date = checks & 2;
+      CompareShown(from_file ? "after.WSE" : "現在の環境", "before.WSE", size, date);
+      ModalAnswers answers;
+      answers.SaveAs((dir_.Path() / "windows").string());
+      Click("Form4", "SaveButton");
+      std::vector<std::string> arguments = {"compare", "before.WSE", "after.WSE", "--report", "cli.TXT"};
+      if (!from_file) arguments = {"compare", "--live", "before.WSE", "--report", "cli.TXT"};
+      if (!size) arguments.push_back("--no-size");
+      if (!date) arguments.push_back("--no-date");
+      auto compare = cli_testing::RunCli(arguments);
+      EXPECT_EQ(compare.status, 1) << compare.err;
+      EXPECT_EQ(ReadFile(dir_.Path() / "cli.TXT"), ReadFile(dir_.Path() / "windows.TXT"))
+          << (from_file ? "saved" : "live") << " base, size check " << size << ", date check " << date;
     }
   }
 }

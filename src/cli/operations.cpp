@@ -1,0 +1,143 @@
+#include "cli/operations.h"
+
+#include <optional>
+
+#include "capture/environment_file.h"
+#include "capture/folder_scan.h"
+#include "compare/environment_reader.h"
+#include "forms/texts.h"
+#include "platform/atomic_file.h"
+#include "platform/error.h"
+#include "platform/file_system.h"
+#include "platform/text_codec.h"
+#include "results/report.h"
+
+namespace cli {
+namespace {
+
+void ScanFolder(const std::string& folder, model::EnvironmentTable& into, Progress& progress) {
+  progress.Show("scanning " + folder);
+  capture::FolderWalk walk = capture::WalkFolder(folder, [&progress] {
+    progress.Step();
+    return false;
+  });
+  if (walk.end == capture::WalkEnd::NotOpened) {
+    throw Trouble("cannot list the folder " + folder);
+  }
+  platform::TStrings sorted;
+  sorted.SetSorted(true);
+  capture::StoreInTableOrder(sorted, std::move(walk.lines), into);
+}
+
+// A result list of the comparison kept in a list of lines.
+class LinesList : public compare::ResultList {
+ public:
+  explicit LinesList(platform::TStrings& lines) : lines_(lines) {}
+  void Clear() override { lines_.Clear(); }
+  void Add(std::string line) override { lines_.Add(line); }
+
+ private:
+  platform::TStrings& lines_;
+};
+
+// The comparison's progress shown on the terminal; an interrupt is its
+// cancel.
+class ComparisonProgress : public compare::ProgressHooks {
+ public:
+  explicit ComparisonProgress(Progress& progress) : progress_(progress) {}
+  bool CancelRequested() override {
+    progress_.CheckInterrupt();
+    return false;
+  }
+  void ClearCancel() override {}
+  void SetText(const std::string& text) override { progress_.Show(platform::DisplayUtf8FromCp932(text)); }
+  void ForcedTick() override { progress_.Step(); }
+  void LetMessagesThrough() override { progress_.Step(); }
+
+ private:
+  Progress& progress_;
+};
+
+bool HoldsFindings(const platform::TStrings& list) {
+  for (std::string_view line : list) {
+    if (line != texts::kWindowsHeading && line != texts::kSystemHeading) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ResultLists::Differ() const { return HoldsFindings(deleted) || HoldsFindings(added) || HoldsFindings(changed); }
+
+void ScanFolders(Environment& into, Progress& progress) {
+  ScanFolder(platform::GetWindowsDirectory(), into.windows, progress);
+  ScanFolder(platform::GetSystemDirectory(), into.system, progress);
+}
+
+void LoadFile(const std::string& path, Environment& into, Progress& progress) {
+  const std::string shown = platform::DisplayUtf8FromCp932(platform::Cp932FromUtf8(path));
+  progress.Show("reading " + shown);
+  auto tick = [&progress] { progress.CheckInterrupt(); };
+  switch (compare::ReadEnvironmentContent(path, into.windows, into.system, false, tick)) {
+    case compare::ReadOutcome::Loaded:
+      return;
+    case compare::ReadOutcome::CannotOpen:
+      throw Trouble("cannot open " + shown + " (missing, or not a regular file)");
+    case compare::ReadOutcome::ReadFailure:
+      throw Trouble("cannot read " + shown + " (truncated, or a read error)");
+    case compare::ReadOutcome::TooLarge:
+      throw Trouble(shown + " is larger than the memory this machine can give");
+    case compare::ReadOutcome::OutOfMemory:
+      throw Trouble("out of memory while reading " + shown);
+    case compare::ReadOutcome::Cancelled:
+      break;
+  }
+  throw InterruptedError{};
+}
+
+std::string Capture(const std::string& env_dir, const std::string& typed, Progress& progress) {
+  const std::string path = capture::EnvironmentFilePath(env_dir, typed);
+  if (!capture::IsAcceptableName(capture::EnvironmentName(typed))) {
+    throw Trouble("cannot create " + path + ": a name may not hold \\ / : * ? \" < > | or control characters");
+  }
+  std::optional<platform::AtomicFile> file;
+  try {
+    file.emplace(platform::NativePath{path});
+  } catch (const platform::Error&) {
+    throw Trouble("cannot create " + path);
+  }
+  Environment live;
+  ScanFolders(live, progress);
+  progress.Show("writing " + path);
+  auto sink = [&file](std::string_view bytes) { return file->Write(bytes); };
+  const bool written =
+      capture::WriteEnvironmentFile(sink, live.windows, live.system, [&progress] { progress.Step(); });
+  if (!written || !file->Commit()) throw Trouble("cannot write " + path + " (is the disk full?)");
+  return path;
+}
+
+void Compare(const Environment& base, const Environment& comparison, compare::Checks checks, ResultLists& lists,
+             Progress& progress) {
+  compare::BucketIndex index;
+  LinesList deleted(lists.deleted), added(lists.added), changed(lists.changed);
+  ComparisonProgress hooks(progress);
+  compare::Comparison run({&base.windows, &base.system, &comparison.windows, &comparison.system}, index, checks,
+                          {deleted, added, changed}, hooks);
+  run.RelationStart();
+}
+
+void SaveReport(const std::string& path, const ResultLists& lists, Progress& progress) {
+  std::optional<platform::AtomicFile> file;
+  try {
+    file.emplace(platform::NativePath{path});
+  } catch (const platform::Error&) {
+    throw Trouble("cannot create " + path);
+  }
+  progress.Show("writing " + path);
+  results::ReportTicks ticks{[] {}, [&progress] { progress.Step(); }};
+  if (!results::WriteReport(*file, {lists.deleted, lists.added, lists.changed}, ticks) || !file->Commit()) {
+    throw Trouble("cannot write " + path + " (is the disk full?)");
+  }
+}
+
+}  // namespace cli

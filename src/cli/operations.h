@@ -1,0 +1,54 @@
+// The windowed program's work without windows: the same scan, files,
+// comparison and report, so that both write the same bytes.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "cli/progress.h"
+#include "compare/comparison.h"
+#include "model/environment_table.h"
+#include "platform/list_items.h"
+
+namespace cli {
+
+// Trouble that ends the program with status 2; the message is for standard
+// error.
+class Trouble : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Environment {
+  model::EnvironmentTable windows;
+  model::EnvironmentTable system;
+};
+
+// The three result lists, as the result window holds them.
+struct ResultLists {
+  platform::TStrings deleted;
+  platform::TStrings added;
+  platform::TStrings changed;
+  // Whether any list holds more than its folder headings.
+  bool Differ() const;
+};
+
+// The Windows folder and the System folder now.
+void ScanFolders(Environment& into, Progress& progress);
+
+// An environment file (a path as the disk spells it).
+void LoadFile(const std::string& path, Environment& into, Progress& progress);
+
+// Scans both folders and writes the environment file that the typed name
+// (CP932) gives in `env_dir`; the path written.
+std::string Capture(const std::string& env_dir, const std::string& typed, Progress& progress);
+
+// Compares `base` (the newer side) with `comparison` (the older one).
+void Compare(const Environment& base, const Environment& comparison, compare::Checks checks, ResultLists& lists,
+             Progress& progress);
+
+// Writes the report of the lists to `path` (as the disk spells it), whole
+// or not at all.
+void SaveReport(const std::string& path, const ResultLists& lists, Progress& progress);
+
+}  // namespace cli

@@ -1,0 +1,38 @@
+// What a long operation shows on a terminal, and the interrupt that stops it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace cli {
+
+// Thrown where work stops because an interrupt arrived (Ctrl+C): the work
+// unwinds, leaving no partial file, and the program ends with the signal.
+struct InterruptedError {};
+
+// A line on standard error that tells what is being done, when standard
+// error is a terminal; nothing otherwise.
+class Progress {
+ public:
+  Progress();
+  ~Progress();
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+
+  // What is being done (UTF-8); the count of steps starts again.
+  void Show(std::string_view what);
+  // One unit of work; now and then the count is drawn and an interrupt
+  // looked for.
+  void Step();
+  // Throws InterruptedError once an interrupt has arrived.
+  void CheckInterrupt() const;
+
+ private:
+  void Draw();
+  bool shown_;
+  std::string what_;
+  std::uint64_t steps_ = 0;
+};
+
+}  // namespace cli

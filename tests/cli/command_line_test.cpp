@@ -1,0 +1,48 @@
+#include "cli/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using cli::Action;
+using cli::ParseCommandLine;
+using Args = std::vector<std::string>;
+
+TEST(CommandLine, CommandsAndTheirOptions) {
+  cli::Invocation live = ParseCommandLine({"--prefix", "/p", "compare", "--live", "old.WSE", "--no-size", "--json"});
+  EXPECT_EQ(live.action, Action::Compare);
+  EXPECT_EQ(live.prefix, "/p");
+  EXPECT_TRUE(live.live && live.json && live.date_check);
+  EXPECT_FALSE(live.size_check);
+  EXPECT_EQ(live.operands, Args{"old.WSE"});
+
+  cli::Invocation files = ParseCommandLine({"compare", "--report=r.TXT", "--no-date", "--", "--old.WSE", "new.WSE"});
+  EXPECT_EQ(files.report, "r.TXT");
+  EXPECT_FALSE(files.date_check);
+  EXPECT_EQ(files.operands, (Args{"--old.WSE", "new.WSE"}));
+
+  EXPECT_EQ(ParseCommandLine({"delete", "a", "b"}).operands, (Args{"a", "b"}));
+  EXPECT_EQ(ParseCommandLine({"capture", "--help"}).action, Action::Help);
+  EXPECT_EQ(ParseCommandLine({"--version"}).action, Action::Version);
+}
+
+TEST(CommandLine, WhatItRefuses) {
+  const Args refused[] = {{},
+                          {"frob"},
+                          {"capture"},
+                          {"capture", "a", "b"},
+                          {"compare", "old.WSE"},
+                          {"compare", "--live", "old.WSE", "new.WSE"},
+                          {"list", "x"},
+                          {"delete"},
+                          {"capture", "a", "--json"},
+                          {"compare", "a", "b", "--report"},
+                          {"compare", "a", "b", "--sizes"}};
+  for (const Args& arguments : refused) {
+    std::string shown;
+    for (const auto& argument : arguments) shown += argument + " ";
+    EXPECT_THROW(ParseCommandLine(arguments), cli::UsageError) << shown;
+  }
+}
+
+}  // namespace
