@@ -58,6 +58,7 @@ struct Options {
   int entries = 100000;
   std::vector<std::string> layouts = {"spread", "bucket", "rest"};
   int runs = 0;  // 0: chosen by the number of entries
+  std::string write_to;  // only write the two files of the first layout there
 };
 
 std::string Entry(const std::string& name, int size, int day) {
@@ -339,6 +340,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.layouts = {value};
     } else if (flag == "--runs") {
       options.runs = std::atoi(value.c_str());
+    } else if (flag == "--write-to") {
+      options.write_to = value;
     } else {
       return false;
     }
@@ -351,8 +354,13 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
-    std::fprintf(stderr, "usage: %s [--entries 10k|100k|1M] [--names spread|bucket|rest|all] [--runs N]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--entries 10k|100k|1M] [--names spread|bucket|rest|all] [--runs N] [--write-to DIR]\n",
+                 argv[0]);
     return 2;
+  }
+  if (!options.write_to.empty()) {
+    WriteFiles(options.write_to, options.layouts.front(), options.entries);
+    return 0;
   }
   bench::PinToOneProcessor();
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
