@@ -15,6 +15,7 @@
 #include "capture/scratch_folder.h"
 #include "capture/small_device.h"
 #include "cli/run_cli.h"
+#include "support/report_bytes.h"
 
 namespace {
 
@@ -24,19 +25,10 @@ using capture_testing::Read;
 using capture_testing::ScratchFolder;
 using capture_testing::Write;
 using cli_testing::RunCli;
+using namespace report_bytes;
 
 constexpr std::time_t kJan1 = 946684800;  // 2000-01-01 00:00:00 UTC
 
-// CP932 bytes, spelled out.
-const std::string kFolderWord = "\x83\x74\x83\x48\x83\x8B\x83\x5F\x81\x5B";  // フォルダー
-const std::string kWindowsHeading = "[Windows\xCC\xAB\xD9\xC0\xDE\xB0]";
-const std::string kSystemHeading = "[System\xCC\xAB\xD9\xC0\xDE\xB0]";
-const std::string kDeletedTitle = "\x8A\xC2\x8B\xAB\x82\xE6\x82\xE8\x8D\xED\x8F\x9C\x82\xB3\x82\xEA\x82\xBD\x83\x74\x83\x40\x83\x43\x83\x8B\x8C\x51";
-const std::string kAddedTitle = "\x8A\xC2\x8B\xAB\x82\xC9\x92\xC7\x89\xC1\x82\xB3\x82\xEA\x82\xBD\x83\x74\x83\x40\x83\x43\x83\x8B\x8C\x51";
-const std::string kDifferingTitle = "\x83\x54\x83\x43\x83\x59\x20\x96\x94\x82\xCD\x20\x93\xFA\x95\x74\x82\xCC\x88\xE1\x82\xA4\x83\x74\x83\x40\x83\x43\x83\x8B\x8C\x51";
-const std::string kDeleted = " \x5B\x8D\xED\x8F\x9C\x5D\r\n";
-const std::string kAdded = " \x5B\x92\xC7\x89\xC1\x5D\t\r\n";
-const std::string kDiffering = " \x5B\xBB\xB2\xBD\xDE\x93\xFA\x95\x74\x5D\t\r\n";
 
 // The start folder is the current directory; the prefix holds a Windows
 // folder with WIN.INI and Fonts, and a System folder with KERNEL32.DLL.
@@ -93,13 +85,13 @@ TEST_F(Cli, ReportJsonAndListingShowTheSameChanges) {
   EXPECT_EQ(report.status, 1) << report.err;
   EXPECT_EQ(report.out, "");
   EXPECT_EQ(Read(Start() / "changes.TXT"),
-            "\r\n" + kDeletedTitle + "\r\n" + kWindowsHeading + kDeleted +
-                "win.ini \t  10 \t  01/01/2000 \t 00:00:00\n" + kDeleted + kSystemHeading + kDeleted +
-                "\r\n" + kAddedTitle + "\r\n" + kWindowsHeading + kAdded +
-                "new.txt \t  3 \t  01/01/2000 \t 00:00:00" + kAdded + kSystemHeading + kAdded +
-                "\r\n" + kDifferingTitle + "\r\n" + kWindowsHeading + kDiffering + kSystemHeading + kDiffering +
-                "kernel32.dll \t  4 \t  01/01/2000 \t 00:00:00\n" + kDiffering +
-                "kernel32.dll \t  6 \t  01/01/2000 \t 00:00:00" + kDiffering);
+            "\r\n" + kDeletedTitle + "\r\n" + kWindowsHeading + kDeletedEnd +
+                "win.ini \t  10 \t  01/01/2000 \t 00:00:00\n" + kDeletedEnd + kSystemHeading + kDeletedEnd +
+                "\r\n" + kAddedTitle + "\r\n" + kWindowsHeading + kAddedEnd +
+                "new.txt \t  3 \t  01/01/2000 \t 00:00:00" + kAddedEnd + kSystemHeading + kAddedEnd +
+                "\r\n" + kDifferingTitle + "\r\n" + kWindowsHeading + kDifferingEnd + kSystemHeading + kDifferingEnd +
+                "kernel32.dll \t  4 \t  01/01/2000 \t 00:00:00\n" + kDifferingEnd +
+                "kernel32.dll \t  6 \t  01/01/2000 \t 00:00:00" + kDifferingEnd);
 
   auto json = RunCli({"compare", "--live", "before.WSE", "--json"});
   EXPECT_EQ(json.status, 1) << json.err;

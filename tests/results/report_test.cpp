@@ -10,22 +10,12 @@
 #include "platform/text_codec.h"
 #include "results/report.h"
 #include "support/file_size_limit.h"
+#include "support/report_bytes.h"
 
 namespace {
 
-using platform::literals::operator""_sjis;
 using Lines = std::vector<std::string>;
-
-// CP932 bytes of the titles and tags, spelled out.
-const std::string kDeletedTitle = "\x8A\xC2\x8B\xAB\x82\xE6\x82\xE8\x8D\xED\x8F\x9C\x82\xB3\x82\xEA\x82\xBD\x83\x74\x83\x40\x83\x43\x83\x8B\x8C\x51";
-const std::string kAddedTitle = "\x8A\xC2\x8B\xAB\x82\xC9\x92\xC7\x89\xC1\x82\xB3\x82\xEA\x82\xBD\x83\x74\x83\x40\x83\x43\x83\x8B\x8C\x51";
-const std::string kDifferingTitle = "\x83\x54\x83\x43\x83\x59\x20\x96\x94\x82\xCD\x20\x93\xFA\x95\x74\x82\xCC\x88\xE1\x82\xA4\x83\x74\x83\x40\x83\x43\x83\x8B\x8C\x51";
-const std::string kDeletedTag = "\x5B\x8D\xED\x8F\x9C\x5D";
-const std::string kAddedTag = "\x5B\x92\xC7\x89\xC1\x5D";
-const std::string kDifferingTag = "\x5B\xBB\xB2\xBD\xDE\x93\xFA\x95\x74\x5D";
-
-const std::string kWindowsHeading = "[Windowsﾌｫﾙﾀﾞｰ]"_sjis;
-const std::string kSystemHeading = "[Systemﾌｫﾙﾀﾞｰ]"_sjis;
+using namespace report_bytes;
 
 class ReportTest : public testing::Test {
  protected:

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/report_bytes.h"
 #include "x11/display_session.h"
 
 namespace {
@@ -21,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using x_session::DisplaySession;
 using x_session::Point;
+using namespace report_bytes;
 
 const char kMain[] = "ヌペルカ　Ver1.30";
 const char kNaming[] = "環境ファイル群名保存！！";
@@ -38,35 +40,26 @@ constexpr Point kDateCheck{351, 69};
 constexpr Point kCompareStart{122, 94};
 constexpr Point kResultSave{179, 391};
 
-// The report's titles, tags and headings in CP932, spelled out.
-const std::string kDeletedTitle = "\x8A\xC2\x8B\xAB\x82\xE6\x82\xE8\x8D\xED\x8F\x9C\x82\xB3\x82\xEA\x82\xBD\x83\x74\x83\x40\x83\x43\x83\x8B\x8C\x51";
-const std::string kAddedTitle = "\x8A\xC2\x8B\xAB\x82\xC9\x92\xC7\x89\xC1\x82\xB3\x82\xEA\x82\xBD\x83\x74\x83\x40\x83\x43\x83\x8B\x8C\x51";
-const std::string kDifferingTitle = "\x83\x54\x83\x43\x83\x59\x20\x96\x94\x82\xCD\x20\x93\xFA\x95\x74\x82\xCC\x88\xE1\x82\xA4\x83\x74\x83\x40\x83\x43\x83\x8B\x8C\x51";
-const std::string kDeleted = " \x5B\x8D\xED\x8F\x9C\x5D\r\n";
-const std::string kAdded = " \x5B\x92\xC7\x89\xC1\x5D\t\r\n";
-const std::string kDiffering = " \x5B\xBB\xB2\xBD\xDE\x93\xFA\x95\x74\x5D\t\r\n";
-const std::string kWindowsHeading = "[Windows\xCC\xAB\xD9\xC0\xDE\xB0]";
-const std::string kSystemHeading = "[System\xCC\xAB\xD9\xC0\xDE\xB0]";
 
 // What the installer did, as the lists show it: entries read from a saved
 // environment end with a line feed, entries of the live folders do not.
 std::string Report(const std::string& saved_end, const std::string& current_end) {
   return "\r\n" + kDeletedTitle + "\r\n" +
-         kWindowsHeading + kDeleted +
-         "tinyapp-old.ini \t  10 \t  02/03/2001 \t 04:05:06\n" + kDeleted +
-         kSystemHeading + kDeleted +
+         kWindowsHeading + kDeletedEnd +
+         "tinyapp-old.ini \t  10 \t  02/03/2001 \t 04:05:06\n" + kDeletedEnd +
+         kSystemHeading + kDeletedEnd +
          "\r\n" + kAddedTitle + "\r\n" +
-         kWindowsHeading + kAdded +
-         "tinyapp.ini \t  24 \t  06/07/2005 \t 08:09:10" + current_end + kAdded +
-         kSystemHeading + kAdded +
-         "tinyapp32.dll \t  4096 \t  06/07/2005 \t 08:09:10" + current_end + kAdded +
+         kWindowsHeading + kAddedEnd +
+         "tinyapp.ini \t  24 \t  06/07/2005 \t 08:09:10" + current_end + kAddedEnd +
+         kSystemHeading + kAddedEnd +
+         "tinyapp32.dll \t  4096 \t  06/07/2005 \t 08:09:10" + current_end + kAddedEnd +
          "\r\n" + kDifferingTitle + "\r\n" +
-         kWindowsHeading + kDiffering +
-         kSystemHeading + kDiffering +
-         "tinyapp-date.dll \t  50 \t  04/05/2003 \t 06:07:08" + saved_end + kDiffering +
-         "tinyapp-date.dll \t  50 \t  05/06/2004 \t 07:08:09" + current_end + kDiffering +
-         "tinyapp-size.dll \t  100 \t  03/04/2002 \t 05:06:07" + saved_end + kDiffering +
-         "tinyapp-size.dll \t  200 \t  03/04/2002 \t 05:06:07" + current_end + kDiffering;
+         kWindowsHeading + kDifferingEnd +
+         kSystemHeading + kDifferingEnd +
+         "tinyapp-date.dll \t  50 \t  04/05/2003 \t 06:07:08" + saved_end + kDifferingEnd +
+         "tinyapp-date.dll \t  50 \t  05/06/2004 \t 07:08:09" + current_end + kDifferingEnd +
+         "tinyapp-size.dll \t  100 \t  03/04/2002 \t 05:06:07" + saved_end + kDifferingEnd +
+         "tinyapp-size.dll \t  200 \t  03/04/2002 \t 05:06:07" + current_end + kDifferingEnd;
 }
 
 std::string Bytes(const fs::path& path) {
@@ -112,7 +105,15 @@ class WineInstaller : public testing::Test {
     return status == 0;
   }
 
-  Window Main(DisplaySession& session) { return session.WaitWindow(kMain); }
+  // Captures "before" through the naming dialog and runs the installer; the
+  // main window.
+  Window CaptureBeforeAndInstall(DisplaySession& session) {
+    Window main = session.WaitWindow(kMain);
+    EXPECT_NE(main, 0u) << session.Describe();
+    EXPECT_TRUE(main && Capture(session, main, "before")) << session.Describe();
+    EXPECT_TRUE(Wine(Quoted(NUPELUKA_WINE_INSTALLER) + " install")) << Bytes(Log());
+    return main;
+  }
 
   // Saves the current environment under `name` through the naming dialog.
   bool Capture(DisplaySession& session, Window main, const std::string& name) {
@@ -161,19 +162,15 @@ class WineInstaller : public testing::Test {
 
 TEST_F(WineInstaller, TheCurrentEnvironmentAgainstTheCaptureBeforeShowsWhatTheInstallerChanged) {
   DisplaySession session(96, {}, Prefix());
-  Window main = Main(session);
-  ASSERT_NE(main, 0u) << session.Describe();
-  ASSERT_TRUE(Capture(session, main, "before")) << session.Describe();
-  ASSERT_TRUE(Wine(Quoted(NUPELUKA_WINE_INSTALLER) + " install")) << Bytes(Log());
+  Window main = CaptureBeforeAndInstall(session);
+  ASSERT_FALSE(HasFailure());
   EXPECT_EQ(CompareAndReport(session, main, "", "before.WSE"), Report("\n", ""));
 }
 
 TEST_F(WineInstaller, TwoSavedCapturesShowWhatTheInstallerChanged) {
   DisplaySession session(96, {}, Prefix());
-  Window main = Main(session);
-  ASSERT_NE(main, 0u) << session.Describe();
-  ASSERT_TRUE(Capture(session, main, "before")) << session.Describe();
-  ASSERT_TRUE(Wine(Quoted(NUPELUKA_WINE_INSTALLER) + " install")) << Bytes(Log());
+  Window main = CaptureBeforeAndInstall(session);
+  ASSERT_FALSE(HasFailure());
   ASSERT_TRUE(Capture(session, main, "after")) << session.Describe();
   EXPECT_EQ(CompareAndReport(session, main, "after.WSE", "before.WSE"), Report("\n", "\n"));
 }
