@@ -121,9 +121,13 @@ facts() {
   grep -qF "$homepage" "$source/README.md" || fail "README.md does not name the homepage $homepage"
 }
 
-# Debian's checker: no error and no warning; the pedantic remarks are shown.
+# Debian's checker on what the build made (the package, its debug symbols,
+# the upload's description): no error and no warning; the pedantic remarks
+# are shown.
 lint() {
-  lintian --fail-on error,warning --pedantic --info --tag-display-limit 0 "$(the_package)" ||
+  local package
+  package="$(the_package)"
+  lintian --fail-on error,warning --pedantic --info --tag-display-limit 0 "${package%.deb}.changes" ||
     fail "lintian finds errors or warnings"
 }
 
