@@ -1,20 +1,38 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing need, from Debian's packages.
+# Installs from Debian's packages what is missing:
+#   install-deps.sh         what building and running the program need: the
+#                           compiler, the Build-Depends and the Depends of
+#                           debian/control (debhelper, which makes the
+#                           package, aside);
+#   install-deps.sh --test  and what the tests need besides.
 # Does nothing when everything is there already.
 set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-packages=(
-  build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-qpa-plugins libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-ipafont-gothic qt6-translations-l10n libxcb1-dev
-  xvfb openbox libx11-dev libxtst-dev
-  cups cups-client cups-filters poppler-utils libcups2-dev
-  valgrind diffutils findutils
-  wine64 gcc-mingw-w64-x86-64
-  clang libclang-rt-14-dev
-  dpkg-dev file desktop-file-utils appstream
-)
+# The packages a field of debian/control names: the first of each set of
+# alternatives, without versions, architectures, build profiles or
+# substitution variables.
+control_field() {
+  awk -v field="$1" '
+    /^[^ \t]/ { in_field = sub("^" field ":", "") }
+    in_field { print }
+  ' "$root/debian/control" |
+    tr ',' '\n' | sed -e 's/|.*//' -e 's/([^)]*)//g; s/\[[^]]*\]//g; s/<[^>]*>//g; s/\${[^}]*}//g' |
+    tr -d ' \t' | grep -v -e '^$' -e '^debhelper-compat$'
+}
+
+packages=(build-essential $(control_field Build-Depends) $(control_field Depends))
+if [ "${1:-}" = --test ]; then
+  packages+=(
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb openbox libx11-dev libxtst-dev
+    cups cups-client cups-filters poppler-utils
+    valgrind diffutils findutils
+    wine64 gcc-mingw-w64-x86-64
+    clang libclang-rt-14-dev
+    git debhelper lintian devscripts file desktop-file-utils appstream
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -29,4 +47,4 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo_cmd=(sudo)
 fi
 "${sudo_cmd[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

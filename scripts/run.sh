@@ -1,10 +1,35 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program and starts it in the current
-# directory, where it keeps its environment files. It needs a display: the
-# program is never served to the network.
+# directory, where it keeps its environment files. It needs a display of
+# this machine: the program is never served to the network.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
+
+# The toolkit's platforms that show the windows on a display of this
+# machine: a desktop session, or the console's screen.
+desktop_platforms=(xcb wayland wayland-egl)
+console_platforms=(eglfs linuxfb vkkhrdisplay)
+
+# QT_QPA_PLATFORM holds one platform or a list tried in turn ("a;b"), each
+# with options after a colon.
+requested_platforms() { tr ';' '\n' <<<"${QT_QPA_PLATFORM:-}" | sed 's/:.*//' | grep -v '^$' || true; }
+one_of() { local name="$1"; shift; printf '%s\n' "$@" | grep -qxF -- "$name"; }
+
+console_requested=no
+while IFS= read -r platform; do
+  if one_of "$platform" "${console_platforms[@]}"; then
+    console_requested=yes
+  elif ! one_of "$platform" "${desktop_platforms[@]}"; then
+    cat >&2 <<MSG
+QT_QPA_PLATFORM=$QT_QPA_PLATFORM asks for the platform "$platform", which does not show the
+windows on a display of this machine (it may serve them to the network, or show them nowhere).
+Unset QT_QPA_PLATFORM, or set it to one of: ${desktop_platforms[*]} ${console_platforms[*]}.
+MSG
+    exit 2
+  fi
+done < <(requested_platforms)
+
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "$console_requested" = no ]; then
   cat >&2 <<'MSG'
 No display found. Start the program where it can show its windows:
   - on a desktop of this machine, or

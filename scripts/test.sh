@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: once in a normal
-# build and once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# build, which also builds and checks the Debian package, and once under
+# AddressSanitizer and UndefinedBehaviorSanitizer. It writes only under
+# build/ and the temp directory.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" --test
 export QT_QPA_PLATFORM=offscreen
 jobs="$(nproc)"
 
@@ -22,10 +24,6 @@ run_suite() {
 
 # The normal build also builds the benchmarks (running them is not a test).
 run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUPELUKA_BENCH=ON
-
-# The package's metainfo shows screenshots of windows as the tests drew them.
-cp "$root/build/test/screenshots/Form1.png" "$root/packaging/screenshots/main-window.png"
-cp "$root/build/test/screenshots/Form4.png" "$root/packaging/screenshots/result-window.png"
 
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DNUPELUKA_SANITIZE=ON

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Checks the Debian package, one step per call:
-#   check_package.sh build <folder> <cpack> <CPack config>
-#     makes the package in <folder> and unpacks it into <folder>/root
+#   check_package.sh build <folder> <source folder>
+#     builds the package as Debian does (dpkg-buildpackage) from a copy of
+#     the source folder's files in <folder>, and unpacks it into <folder>/root
 #   check_package.sh <step> <folder> <shown-windows hook> <source folder>
-#     steps: contents, desktop-entry, metainfo, start, menu-start
+#     steps: contents, facts, lintian, hardening, desktop-entry, metainfo,
+#     start, menu-start
 set -euo pipefail
 step="$1" folder="$2"
 root="$folder/root"
@@ -16,10 +18,22 @@ the_package() {
   echo "${found[0]}"
 }
 
+# The files git knows in the source folder (tracked, or new and not
+# ignored), as a fresh clone with the work in progress would hold them.
+copy_source() {
+  local source="$1" copy="$2"
+  mkdir -p "$copy"
+  (cd "$source" && git ls-files -z --cached --others --exclude-standard |
+    tar --null -T - --ignore-failed-read -cf -) | tar -C "$copy" -xf -
+}
+
 build() {
-  local cpack="$1" config="$2"
+  local source="$1" copy="$folder/nupeluka" log="$folder/build.log"
   rm -rf "$folder"
-  "$cpack" -G DEB -B "$folder" --config "$config"
+  copy_source "$source" "$copy"
+  (cd "$copy" && dpkg-buildpackage -b -us -uc) >"$log" 2>&1 || { cat "$log"; fail "dpkg-buildpackage"; }
+  # Built with Debian's flags, the code compiles as cleanly as with ours.
+  ! grep -i 'warning' "$log" || fail "the package build warns (whole log in $log)"
   dpkg-deb -x "$(the_package)" "$root"
 }
 
@@ -31,9 +45,19 @@ expected_files() {
     echo "./usr/share/icons/hicolor/${size}x${size}/apps/nupeluka.png"
   done
   echo ./usr/share/metainfo/io.github.nupeluka.nupeluka.metainfo.xml
+  echo ./usr/share/man/man1/nupeluka.1.gz
+  echo ./usr/share/man/ja/man1/nupeluka.1.gz
+  echo ./usr/share/doc/nupeluka/copyright
+  echo ./usr/share/doc/nupeluka/changelog.gz
 }
 
-# The files the package holds, its dependencies, and what they are.
+# A relation field names the package, alone or among alternatives.
+expect_relation() {
+  local field="$1" value="$2" package="$3"
+  grep -qE "(^|[,|] *)$package( |,|\||\$)" <<<"$value" || fail "$field lacks $package: $value"
+}
+
+# The files the package holds, its relations, and what they are.
 contents() {
   local package listing
   package="$(the_package)"
@@ -44,10 +68,19 @@ contents() {
     grep -qE "^-rwxr-xr-x root/root .* $program\$" <<<"$listing" || fail "$program is not an executable of root"
   done
 
-  local depends
+  # The Japanese font and the Japanese standard dialogs; no platform that
+  # serves the windows to the network.
+  local depends recommends
   depends="$(dpkg-deb -f "$package" Depends)"
-  for needed in fonts-ipafont-gothic qt6-qpa-plugins libqt6widgets6 libqt6printsupport6 libcups2 libc6; do
-    grep -qE "(^|, )$needed( |,|\$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
+  for needed in fonts-ipafont-gothic qt6-translations-l10n libqt6widgets6 libqt6printsupport6 libcups2 libc6; do
+    expect_relation Depends "$depends" "$needed"
+  done
+  ! grep -q 'qt6-qpa-plugins' <<<"$depends" || fail "Depends brings the network display platform: $depends"
+  # Japanese input: an input method with a Japanese engine and its Qt 6
+  # front end (ibus's is part of Qt itself).
+  recommends="$(dpkg-deb -f "$package" Recommends)"
+  for wanted in ibus-anthy ibus-mozc fcitx5-anthy fcitx5-mozc fcitx5-frontend-qt6 ibus; do
+    expect_relation Recommends "$recommends" "$wanted"
   done
 
   for size in 16 22 24 32 48 64 128 256; do
@@ -60,6 +93,48 @@ contents() {
   build_tree="$(cd "$folder/.." && pwd)"
   ! readelf -d "$binary" | grep -qE 'RPATH|RUNPATH' || fail "the program carries a library search path"
   ! grep -qF "$build_tree" "$binary" || fail "the program names the build tree $build_tree"
+}
+
+# Version, maintainer and homepage are told alike by the package, the
+# program, its manual page, its metainfo and the README.
+facts() {
+  local source="$1" package version maintainer homepage
+  package="$(the_package)"
+  version="$(dpkg-deb -f "$package" Version)"
+  maintainer="$(dpkg-deb -f "$package" Maintainer)"
+  homepage="$(dpkg-deb -f "$package" Homepage)"
+  local program="$root/usr/bin/nupeluka" answer
+  answer="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LANG=C.UTF-8 "$program" --version | head -n 1)"
+  [ "$answer" = "nupeluka $version" ] || fail "--version says \"$answer\", the package is $version"
+  answer="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LANG=C.UTF-8 "$program" --help)"
+  grep -qxF "Report bugs to: $maintainer" <<<"$answer" || fail "--help does not send bug reports to $maintainer"
+  for page in man/man1 man/ja/man1; do
+    zcat "$root/usr/share/$page/nupeluka.1.gz" | grep -q "^\.TH NUPELUKA 1 \"[0-9-]*\" \"nupeluka $version\"" ||
+      fail "the manual page in $page is not of version $version"
+    zcat "$root/usr/share/$page/nupeluka.1.gz" | grep -qF "$maintainer" || fail "the manual page in $page names no $maintainer"
+  done
+  local metainfo="$root/usr/share/metainfo/io.github.nupeluka.nupeluka.metainfo.xml"
+  grep -qE "^    <release version=\"$version\" date=\"[0-9]{4}-[0-9]{2}-[0-9]{2}\">" "$metainfo" ||
+    fail "the metainfo's releases do not begin with $version"
+  grep -qF "<url type=\"homepage\">$homepage</url>" "$metainfo" || fail "the metainfo's homepage is not $homepage"
+  grep -qF "$maintainer" "$source/README.md" || fail "README.md does not say that bugs go to $maintainer"
+  grep -qF "$homepage" "$source/README.md" || fail "README.md does not name the homepage $homepage"
+}
+
+# Debian's checker on what the build made (the package, its debug symbols,
+# the upload's description): no error and no warning; the pedantic remarks
+# are shown.
+lint() {
+  local package
+  package="$(the_package)"
+  lintian --fail-on error,warning --pedantic --info --tag-display-limit 0 "${package%.deb}.changes" ||
+    fail "lintian finds errors or warnings"
+}
+
+# Control-flow protection cannot be had on Debian 12: its C library's start
+# files are built without it, so no program there is marked for it.
+hardening() {
+  hardening-check --nocfprotection "$root/usr/bin/nupeluka" || fail "hardening-check"
 }
 
 desktop_entry() {
@@ -77,12 +152,20 @@ metainfo() {
   appstreamcli validate --no-net --strict "$file" || fail "appstreamcli validate"
   grep -q '<summary>' "$file" && grep -q '<summary xml:lang="ja">' "$file" || fail "no English and Japanese summary"
   grep -q '<launchable type="desktop-id">nupeluka.desktop</launchable>' "$file" || fail "no launchable desktop entry"
-  # Every screenshot named is one the tests made, kept in packaging/screenshots/.
-  local images
-  images="$(grep -o '<image>[^<]*</image>' "$file" | sed 's|</image>||; s|.*/||')"
+  grep -qx '  <project_license>MIT</project_license>' "$file" || fail "the project licence is not MIT"
+  grep -q '<li>' "$file" || fail "no release notes"
+  # Every screenshot shown is one the real-display tests compare with the
+  # program as it is, kept in packaging/screenshots/, wide enough for a
+  # software centre.
+  local images width
+  images="$(grep -o '<image>[^<]*</image>' "$file" | sed 's|</image>||; s|.*<image>||')"
   [ -n "$images" ] || fail "no screenshot"
   for image in $images; do
-    file -b "$source/packaging/screenshots/$image" | grep -q '^PNG image data' || fail "no screenshot $image in packaging/screenshots"
+    [[ "$image" == */raw/main/packaging/screenshots/* ]] || fail "screenshot $image is not one of packaging/screenshots"
+    local picture="$source/packaging/screenshots/${image##*/}"
+    width="$(file -b "$picture" | sed -n 's/^PNG image data, \([0-9]*\) x [0-9]*,.*/\1/p')"
+    [ -n "$width" ] || fail "no screenshot $picture"
+    [ "$width" -ge 620 ] || fail "screenshot $picture is $width pixels wide, less than 620"
   done
 }
 
@@ -137,8 +220,11 @@ menu_start() {
 }
 
 case "$step" in
-  build) build "$3" "$4" ;;
+  build) build "$3" ;;
   contents) contents ;;
+  facts) facts "$4" ;;
+  lintian) lint ;;
+  hardening) hardening ;;
   desktop-entry) desktop_entry ;;
   metainfo) metainfo "$4" ;;
   start) start "$3" ;;

@@ -243,9 +243,15 @@ Point DisplaySession::ClientSize(Window window) {
 }
 
 std::vector<unsigned long> DisplaySession::Pixels(Window window, Point at, Point size) {
+  return Image(window, {ToScreen(at.x), ToScreen(at.y), ToScreen(size.x), ToScreen(size.y)});
+}
+
+std::vector<unsigned long> DisplaySession::ScreenPixels(Area area) { return Image(DefaultRootWindow(display_), area); }
+
+std::vector<unsigned long> DisplaySession::Image(Window window, Area area) {
   std::vector<unsigned long> pixels;
-  XImage* image = XGetImage(display_, window, ToScreen(at.x), ToScreen(at.y), static_cast<unsigned>(ToScreen(size.x)),
-                            static_cast<unsigned>(ToScreen(size.y)), AllPlanes, ZPixmap);
+  XImage* image = XGetImage(display_, window, area.x, area.y, static_cast<unsigned>(area.width),
+                            static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
   if (!image) return pixels;
   for (int y = 0; y < image->height; ++y) {
     for (int x = 0; x < image->width; ++x) pixels.push_back(XGetPixel(image, x, y));
@@ -258,8 +264,7 @@ void DisplaySession::Click(Window window, Point at) {
   Window child;
   int x, y;
   XTranslateCoordinates(display_, window, DefaultRootWindow(display_), ToScreen(at.x), ToScreen(at.y), &x, &y, &child);
-  XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
-  Sync();
+  MovePointer(x, y);
   Pause(30ms);
   XTestFakeButtonEvent(display_, 1, True, CurrentTime);
   Sync();
@@ -293,13 +298,16 @@ void DisplaySession::Type(const std::string& ascii) {
 }
 
 void DisplaySession::SendToRoot(Window window, const char* message, long first) {
+  SendToRoot(window, message, std::vector<long>{first, CurrentTime});
+}
+
+void DisplaySession::SendToRoot(Window window, const char* message, const std::vector<long>& data) {
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = window;
   event.xclient.message_type = Intern(message);
   event.xclient.format = 32;
-  event.xclient.data.l[0] = first;
-  event.xclient.data.l[1] = CurrentTime;
+  for (size_t i = 0; i < data.size() && i < 5; ++i) event.xclient.data.l[i] = data[i];
   XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
   Sync();
 }
@@ -314,6 +322,44 @@ void DisplaySession::Activate(Window window) {
 }
 
 void DisplaySession::CloseBox(Window window) { SendToRoot(window, "_NET_CLOSE_WINDOW", 0); }
+
+Area DisplaySession::Frame(Window window) {
+  // The window manager's frame is the client's ancestor that is a child of
+  // the root window; a window without a frame is its own.
+  Window frame = window, root, parent = 0, *children = nullptr;
+  unsigned int count;
+  while (XQueryTree(display_, frame, &root, &parent, &children, &count) && parent != root) {
+    if (children) XFree(children);
+    frame = parent;
+  }
+  if (children) XFree(children);
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display_, frame, &attributes)) return {0, 0, 0, 0};
+  const int border = attributes.border_width;
+  return {attributes.x, attributes.y, attributes.width + 2 * border, attributes.height + 2 * border};
+}
+
+void DisplaySession::MoveFrame(Window window, int x, int y) {
+  // From a pager (source 2), x and y given, the frame's top left corner at
+  // the point (north-west gravity).
+  constexpr long kFlags = 1 | (1 << 8) | (1 << 9) | (2 << 12);
+  SendToRoot(window, "_NET_MOVERESIZE_WINDOW", {kFlags, x, y, 0, 0});
+  WaitUntil([&] {
+    Area frame = Frame(window);
+    return frame.x == x && frame.y == y;
+  });
+}
+
+void DisplaySession::MovePointer(int x, int y) {
+  XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+  Sync();
+}
+
+void DisplaySession::PaintDesktop(unsigned long rgb) {
+  XSetWindowBackground(display_, DefaultRootWindow(display_), rgb);
+  XClearWindow(display_, DefaultRootWindow(display_));
+  Sync();
+}
 
 int DisplaySession::WaitExit(std::chrono::milliseconds timeout) {
   if (program_ < 0) return exit_status_;

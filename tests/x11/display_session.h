@@ -19,6 +19,14 @@ struct Point {
   int y;
 };
 
+// A rectangle of the screen, in its pixels.
+struct Area {
+  int x;
+  int y;
+  int width;
+  int height;
+};
+
 class DisplaySession {
  public:
   // Starts Xvfb (its display found with -displayfd) at the given screen
@@ -31,6 +39,8 @@ class DisplaySession {
   DisplaySession& operator=(const DisplaySession&) = delete;
 
   const std::filesystem::path& StartDirectory() const { return start_dir_; }
+  // The Windows folder of the program's Wine prefix.
+  std::filesystem::path WindowsFolder() const { return work_dir_ / "prefix" / "drive_c" / "windows"; }
   double Scale() const { return dpi_ / 96.0; }
 
   // The first shown window whose _NET_WM_NAME is `utf8_name` (any name when
@@ -48,6 +58,14 @@ class DisplaySession {
   std::vector<long> MotifHints(Window window);
   Point ClientSize(Window window);  // in the program's pixels
   std::vector<unsigned long> Pixels(Window window, Point at, Point size);
+
+  // The screen as a person sees it: where a window's frame lies, moving
+  // frames, the desktop's colour (0xRRGGBB), and the pixels of an area.
+  Area Frame(Window window);
+  void MoveFrame(Window window, int x, int y);
+  void PaintDesktop(unsigned long rgb);
+  void MovePointer(int x, int y);
+  std::vector<unsigned long> ScreenPixels(Area area);
 
   // Input as a person makes it.
   void Click(Window window, Point at);
@@ -72,7 +90,9 @@ class DisplaySession {
  private:
   Atom Intern(const char* name);
   std::vector<unsigned long> Property(Window window, const char* name, Atom type);
-  void SendToRoot(Window window, const char* message, long first);
+  void SendToRoot(Window window, const char* message, long first);  // and the time
+  void SendToRoot(Window window, const char* message, const std::vector<long>& data);
+  std::vector<unsigned long> Image(Window window, Area area);
   void Sync();
   int ToScreen(int logical) const;
 

@@ -1,5 +1,9 @@
 // The real program under a real window manager: captions, caption bars,
 // ending, minimising, keys, late input, the standard dialogs, a dense screen.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <QImage>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using x_session::Area;
 using x_session::DisplaySession;
 using x_session::Point;
 
@@ -45,6 +50,7 @@ constexpr Point kListOk{182, 136};
 constexpr Point kDeleteEnd{293, 156};
 constexpr Point kEnv2{261, 44};
 constexpr Point kSizeCheck{248, 69};
+constexpr Point kDateCheck{350, 69};
 constexpr Point kCompareStart{122, 94};
 constexpr Point kResultEnd{65, 391};
 constexpr Point kResultSave{179, 391};
@@ -264,6 +270,109 @@ void DoubleDensityScreen(DisplaySession& session) {
   EndFromTheMainWindow(session, main);
 }
 
+// ---- the screenshot -------------------------------------------------------
+
+// Last written at `time` (seconds since 1970, UTC; the program runs in UTC).
+void SetWriteTime(const fs::path& path, time_t time) {
+  const timespec times[2] = {{time, 0}, {time, 0}};
+  utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+void SetWriteTimesUnder(const fs::path& folder, time_t time) {
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) SetWriteTime(entry.path(), time);
+}
+
+// What installing a program does to the Windows and System folders.
+void Install(const fs::path& windows, time_t time) {
+  std::ofstream(windows / "newapp.ini") << "[NewApp]\r\n";
+  fs::create_directory(windows / "NewApp");
+  std::ofstream(windows / "system32" / "newapp.dll") << "new";
+  std::ofstream(windows / "win.ini", std::ios::app) << "[NewApp]\r\nrun=newapp.exe\r\n";
+  fs::remove(windows / "system32" / "lib7.dll");
+  for (const char* changed : {"newapp.ini", "NewApp", "system32/newapp.dll", "win.ini"}) {
+    SetWriteTime(windows / changed, time);
+  }
+}
+
+std::vector<unsigned long> SettledPixels(DisplaySession& session, Area area) {
+  std::vector<unsigned long> pixels = session.ScreenPixels(area), before;
+  DisplaySession::WaitUntil([&] {
+    before = pixels;
+    DisplaySession::Pause(300ms);
+    pixels = session.ScreenPixels(area);
+    return pixels == before;
+  });
+  return pixels;
+}
+
+QImage ToImage(const std::vector<unsigned long>& pixels, Area area) {
+  QImage image(area.width, area.height, QImage::Format_RGB32);
+  for (int y = 0; y < area.height; ++y) {
+    for (int x = 0; x < area.width; ++x) {
+      image.setPixel(x, y, static_cast<QRgb>(0xff000000u | pixels[static_cast<size_t>(y * area.width + x)]));
+    }
+  }
+  return image;
+}
+
+Area Around(const std::vector<Area>& frames, int margin) {
+  int left = frames[0].x, top = frames[0].y, right = left, bottom = top;
+  for (const Area& frame : frames) {
+    left = std::min(left, frame.x);
+    top = std::min(top, frame.y);
+    right = std::max(right, frame.x + frame.width);
+    bottom = std::max(bottom, frame.y + frame.height);
+  }
+  return {left - margin, top - margin, right - left + 2 * margin, bottom - top + 2 * margin};
+}
+
+// The program at work for the package's metainfo and the README: the
+// environment captured before an installation compared with the one after
+// it, the main window, the comparison dialog and the filled result window
+// side by side with their frames. The picture is made into the build folder
+// and must equal packaging/screenshots/at-work.png, so that the one shown
+// stays the program as it is.
+void ProgramAtWork(DisplaySession& session) {
+  constexpr time_t kBeforeInstalling = 1796119200;  // 2026-12-01 10:00 UTC
+  constexpr time_t kInstalled = 1797499800;         // 2026-12-17 09:30 UTC
+  const fs::path windows = session.WindowsFolder();
+  SetWriteTimesUnder(windows, kBeforeInstalling);
+  Window main = Main(session);
+  ASSERT_TRUE(Captures(session, main, "before"));
+  Install(windows, kInstalled);
+  Window comparison = OpenComparison(session, main);
+  ASSERT_NE(comparison, 0u);
+  session.Click(comparison, kEnv2);
+  session.Key("Down");
+  session.Click(comparison, kSizeCheck);
+  session.Click(comparison, kDateCheck);
+  session.Click(comparison, kCompareStart);
+  Window result = session.WaitWindow(kResult);
+  ASSERT_NE(result, 0u);
+
+  constexpr int kMargin = 24;
+  session.PaintDesktop(0x3b6e8f);
+  session.MoveFrame(main, kMargin, kMargin);
+  const Area main_frame = session.Frame(main);
+  session.MoveFrame(comparison, kMargin, main_frame.y + main_frame.height + kMargin);
+  const Area comparison_frame = session.Frame(comparison);
+  session.MoveFrame(result, comparison_frame.x + comparison_frame.width + kMargin, kMargin);
+  Front(session, result);
+  session.MovePointer(1599, 1199);
+  const Area area = Around({main_frame, comparison_frame, session.Frame(result)}, kMargin);
+  const QImage picture = ToImage(SettledPixels(session, area), area);
+
+  EXPECT_GE(picture.width(), 620) << "too narrow for a software centre";
+  fs::create_directories(NUPELUKA_SCREENSHOT_DIR);
+  const fs::path made = fs::path(NUPELUKA_SCREENSHOT_DIR) / "at-work.png";
+  ASSERT_TRUE(picture.save(QString::fromStdString(made.string()), "PNG"));
+  const QImage shown(NUPELUKA_SHOWN_SCREENSHOT);
+  EXPECT_TRUE(shown.convertToFormat(QImage::Format_RGB32) == picture)
+      << "The program at work looks different from " NUPELUKA_SHOWN_SCREENSHOT
+         " (shown by the metainfo and the README). If the change is meant, copy "
+      << made << " over it.";
+}
+
 struct Case {
   const char* name;
   void (*run)(DisplaySession&);
@@ -280,6 +389,7 @@ const Case kCases[] = {
     {"CancelQueuedWhileBusyEndsWithItsCapture", CancelQueuedWhileBusyEndsWithItsCapture},
     {"SaveFileDialogSpeaksJapanese", SaveFileDialogSpeaksJapanese},
     {"DoubleDensityScreen", DoubleDensityScreen, 192},
+    {"ProgramAtWork", ProgramAtWork},
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
