@@ -39,6 +39,7 @@ build() {
 
 expected_files() {
   echo ./usr/bin/nupeluka
+  echo ./usr/bin/nupeluka-cli
   echo ./usr/libexec/nupeluka/nupeluka-menu
   echo ./usr/share/applications/nupeluka.desktop
   for size in 16 22 24 32 48 64 128 256; do
@@ -46,6 +47,7 @@ expected_files() {
   done
   echo ./usr/share/metainfo/io.github.nupeluka.nupeluka.metainfo.xml
   echo ./usr/share/man/man1/nupeluka.1.gz
+  echo ./usr/share/man/man1/nupeluka-cli.1.gz
   echo ./usr/share/man/ja/man1/nupeluka.1.gz
   echo ./usr/share/doc/nupeluka/copyright
   echo ./usr/share/doc/nupeluka/changelog.gz
@@ -64,7 +66,7 @@ contents() {
   listing="$(dpkg-deb -c "$package")"
   diff -u <(expected_files | sort) <(awk '$NF !~ /\/$/ {print $NF}' <<<"$listing" | sort) ||
     fail "the package holds other files than expected"
-  for program in ./usr/bin/nupeluka ./usr/libexec/nupeluka/nupeluka-menu; do
+  for program in ./usr/bin/nupeluka ./usr/bin/nupeluka-cli ./usr/libexec/nupeluka/nupeluka-menu; do
     grep -qE "^-rwxr-xr-x root/root .* $program\$" <<<"$listing" || fail "$program is not an executable of root"
   done
 
@@ -89,10 +91,12 @@ contents() {
   done
 
   # Nothing of the build tree in the installed program.
-  local binary="$root/usr/bin/nupeluka" build_tree
+  local binary build_tree
   build_tree="$(cd "$folder/.." && pwd)"
-  ! readelf -d "$binary" | grep -qE 'RPATH|RUNPATH' || fail "the program carries a library search path"
-  ! grep -qF "$build_tree" "$binary" || fail "the program names the build tree $build_tree"
+  for binary in "$root/usr/bin/nupeluka" "$root/usr/bin/nupeluka-cli"; do
+    ! readelf -d "$binary" | grep -qE 'RPATH|RUNPATH' || fail "$binary carries a library search path"
+    ! grep -qF "$build_tree" "$binary" || fail "$binary names the build tree $build_tree"
+  done
 }
 
 # Version, maintainer and homepage are told alike by the package, the
@@ -108,6 +112,10 @@ facts() {
   [ "$answer" = "nupeluka $version" ] || fail "--version says \"$answer\", the package is $version"
   answer="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LANG=C.UTF-8 "$program" --help)"
   grep -qxF "Report bugs to: $maintainer" <<<"$answer" || fail "--help does not send bug reports to $maintainer"
+  answer="$("$root/usr/bin/nupeluka-cli" --version)"
+  [ "$answer" = "nupeluka-cli $version" ] || fail "nupeluka-cli --version says \"$answer\", the package is $version"
+  zcat "$root/usr/share/man/man1/nupeluka-cli.1.gz" | grep -q "^\.TH NUPELUKA-CLI 1 \"[0-9-]*\" \"nupeluka $version\"" ||
+    fail "the manual page of nupeluka-cli is not of version $version"
   for page in man/man1 man/ja/man1; do
     zcat "$root/usr/share/$page/nupeluka.1.gz" | grep -q "^\.TH NUPELUKA 1 \"[0-9-]*\" \"nupeluka $version\"" ||
       fail "the manual page in $page is not of version $version"
@@ -134,7 +142,7 @@ lint() {
 # Control-flow protection cannot be had on Debian 12: its C library's start
 # files are built without it, so no program there is marked for it.
 hardening() {
-  hardening-check --nocfprotection "$root/usr/bin/nupeluka" || fail "hardening-check"
+  hardening-check --nocfprotection "$root/usr/bin/nupeluka" "$root/usr/bin/nupeluka-cli" || fail "hardening-check"
 }
 
 desktop_entry() {
