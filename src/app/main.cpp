@@ -1,8 +1,16 @@
+#include <cstdio>
+#include <optional>
+#include <string>
+
 #include "app/program_windows.h"
 #include "forms/texts.h"
 #include "platform/application.h"
 
 int main(int argc, char** argv) {
+  if (const std::optional<std::string> missing = platform::MissingDisplay()) {
+    std::fprintf(stderr, "nupeluka: %s\n", missing->c_str());
+    return 1;
+  }
   platform::TApplication application(argc, argv);
   application.SetTitle(texts::kAppTitle);
   return RunProgram(application);

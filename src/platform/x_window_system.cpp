@@ -55,6 +55,13 @@ std::array<std::uint32_t, 5> MotifHints(const Decorations& d) {
 
 }  // namespace
 
+bool ServerAccepts() {
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  const bool accepted = xcb_connection_has_error(connection) == 0;
+  xcb_disconnect(connection);
+  return accepted;
+}
+
 void SetDecorations(QWidget& window, const Decorations& decorations) {
   xcb_connection_t* connection = Connection();
   if (!connection) return;

@@ -18,6 +18,9 @@ struct Decorations {
   bool close = false;
 };
 
+// Whether the X server that DISPLAY names accepts a connection.
+bool ServerAccepts();
+
 // Writes the hints on the window's native window; nothing off X.
 void SetDecorations(QWidget& window, const Decorations& decorations);
 
