@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include "platform/x_window_system.h"
+
 namespace platform {
 namespace {
 
@@ -9,11 +11,16 @@ bool StaysOnTop(const QWidget& window) { return window.windowFlags() & Qt::Windo
 
 bool Shown(const QWidget& window) { return window.isVisible() && !window.isMinimized(); }
 
+// The window last given the focus back: a box opened next, before the
+// window manager has made it active again, comes from it too.
+QPointer<QWidget> focus_given_back;
+
 QWidget* ChooseOwner() {
   for (QWidget* window : QApplication::topLevelWidgets()) {
-    if (StaysOnTop(*window) && Shown(*window) && !(window->windowType() == Qt::Popup)) return window;
+    if (StaysOnTop(*window) && Shown(*window) && window->windowType() != Qt::Popup) return window;
   }
-  return QApplication::activeWindow();
+  if (QWidget* active = QApplication::activeWindow(); active && Shown(*active)) return active;
+  return focus_given_back && Shown(*focus_given_back) ? focus_given_back.data() : nullptr;
 }
 
 }  // namespace
@@ -22,7 +29,9 @@ DialogOwner::DialogOwner() : window_(ChooseOwner()) {}
 
 // The window manager would hand the focus to a window of its own choice.
 DialogOwner::~DialogOwner() {
-  if (window_ && Shown(*window_)) window_->activateWindow();
+  if (!window_ || !Shown(*window_)) return;
+  x11::Activate(*window_);
+  focus_given_back = window_;
 }
 
 void DialogOwner::KeepAbove(QWidget& box) const {

@@ -24,6 +24,10 @@ bool ServerAccepts();
 // Writes the hints on the window's native window; nothing off X.
 void SetDecorations(QWidget& window, const Decorations& decorations);
 
+// Asks the window manager to activate the window as the user's own request,
+// which no focus-stealing rule holds back; activates it in the toolkit off X.
+void Activate(QWidget& window);
+
 // Sends the mark with `serial` to the program itself through the server,
 // behind every event already made; false off X.
 bool SendInputMark(QWidget& window, std::uint32_t serial);
