@@ -195,12 +195,13 @@ DisplaySession::DisplaySession(const SessionOptions& options) : dpi_(options.dpi
   program_ = Spawn(command, Environment(settings), start_dir_);
 }
 
-std::string DisplaySession::StartX(const std::vector<std::string>& settings) {
+std::string DisplaySession::StartX(std::vector<std::string>& settings) {
   pid_t xvfb;
   const std::string number = SpawnAndRead({Which("Xvfb"), "-displayfd", "{fd}", "-screen", "0", "1600x1200x24",
                                            "-nolisten", "tcp", "-noreset"},
                                           Environment(settings), work_dir_, xvfb);
   helpers_.push_back(xvfb);
+  settings.push_back("QT_QPA_PLATFORM=xcb");
   return ":" + number;
 }
 

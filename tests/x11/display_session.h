@@ -102,7 +102,7 @@ class DisplaySession {
   void SendToRoot(Window window, const char* message, long first);
   void Sync();
   int ToScreen(int logical) const;
-  std::string StartX(const std::vector<std::string>& settings);
+  std::string StartX(std::vector<std::string>& settings);
   std::string StartWayland(std::vector<std::string>& settings);
   void StartJapaneseInput(std::vector<std::string>& settings);
 
