@@ -10,6 +10,9 @@ packages=(
   fonts-ipafont-gothic qt6-translations-l10n libxcb1-dev
   xvfb openbox libx11-dev libxtst-dev
   cups cups-client cups-filters poppler-utils libcups2-dev
+  # real-display tests: Japanese input through IBus with Anthy on a private
+  # D-Bus session, and a Wayland desktop (Weston with XWayland)
+  dbus ibus ibus-anthy weston xwayland
   valgrind diffutils findutils
   clang libclang-rt-14-dev
   dpkg-dev file desktop-file-utils appstream
