@@ -14,6 +14,7 @@ packages=(
   # D-Bus session, and a Wayland desktop (Weston with XWayland)
   dbus ibus ibus-anthy weston xwayland
   valgrind diffutils findutils
+  wine64 gcc-mingw-w64-x86-64
   clang libclang-rt-14-dev
   dpkg-dev file desktop-file-utils appstream
 )

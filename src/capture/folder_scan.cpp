@@ -76,4 +76,12 @@ model::EntryList BucketKeysFirst(const platform::TStrings& sorted, const std::fu
   return table;
 }
 
+void StoreInTableOrder(platform::TStrings& sorted, model::EntryList lines, model::EnvironmentTable& table,
+                       const std::function<void()>& pause) {
+  sorted.Assign(std::move(lines), pause);
+  table.entries = BucketKeysFirst(sorted, pause);
+  table.owned = !table.entries.empty();
+  table.count = static_cast<std::int32_t>(table.entries.size());
+}
+
 }  // namespace capture

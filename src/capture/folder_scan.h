@@ -35,4 +35,10 @@ FolderWalk WalkFolder(std::string_view folder, const EntryTick& tick);
 // list order. `pause` runs between steps of a long copy.
 model::EntryList BucketKeysFirst(const platform::TStrings& sorted, const std::function<void()>& pause = [] {});
 
+// Sorts the lines into `sorted` (a sorted list, which keeps them) and fills
+// `table` with them in table order, counted. `pause` runs between the steps
+// of a long sort or copy.
+void StoreInTableOrder(platform::TStrings& sorted, model::EntryList lines, model::EnvironmentTable& table,
+                       const std::function<void()>& pause = [] {});
+
 }  // namespace capture

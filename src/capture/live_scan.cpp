@@ -29,10 +29,7 @@ void StoreSorted(TForm1& form, platform::TListBox& list, model::EntryList lines,
   // table's fill. The lines are the scan's own until the table holds them,
   // the other windows are disabled and a cancel is not tested here, so
   // nothing that runs then can change them.
-  auto pause = [&form] { ForcedMoveHamu(form); };
-  list.Items().Assign(std::move(lines), pause);
-  Hold(BucketKeysFirst(list.Items(), pause), table);
-  table.count = static_cast<std::int32_t>(table.entries.size());
+  StoreInTableOrder(list.Items(), std::move(lines), table, [&form] { ForcedMoveHamu(form); });
 }
 
 bool ListingFailed() {

@@ -8,6 +8,7 @@
 #include "forms/windows.h"
 #include "manage/environment_files.h"
 #include "platform/application.h"
+#include "platform/file_errors.h"
 #include "results/result_window.h"
 
 using namespace platform;
@@ -232,18 +233,17 @@ void TForm3::bMemFree() {
 }
 
 bool TForm3::ReadFromFile1() {
-  return ReadEnvironment(DiskNameIn(*Env1, 1), Form1->WinFiles, Form1->SysFiles, texts::kBaseCannotOpen,
-                         texts::kBaseReadError);
+  return ReadEnvironment(DiskNameIn(*Env1, 1), Form1->WinFiles, Form1->SysFiles,
+                         {texts::kBaseCannotOpen, texts::kBaseReadError, texts::kBaseTooLarge});
 }
 
 bool TForm3::ReadFromFile2() {
-  return ReadEnvironment(DiskNameIn(*Env2, 0), CmpWinFiles, CmpSysFiles, texts::kComparisonCannotOpen,
-                         texts::kComparisonReadError);
+  return ReadEnvironment(DiskNameIn(*Env2, 0), CmpWinFiles, CmpSysFiles,
+                         {texts::kComparisonCannotOpen, texts::kComparisonReadError, texts::kComparisonTooLarge});
 }
 
 bool TForm3::ReadEnvironment(const std::optional<std::string>& disk_name, model::EnvironmentTable& windows,
-                             model::EnvironmentTable& system, const std::string& cannot_open,
-                             const std::string& read_error) {
+                             model::EnvironmentTable& system, const ReadMessages& messages) {
   // The reader ticks after every 4 MiB it reads; a cancel pressed meanwhile
   // is seen at the next test after it, as if pressed at that test.
   ProgressWindowHooks progress;
@@ -255,10 +255,16 @@ bool TForm3::ReadEnvironment(const std::optional<std::string>& disk_name, model:
     case compare::ReadOutcome::Loaded:
       return false;
     case compare::ReadOutcome::CannotOpen:
-      ShowMessage(cannot_open);
+      ShowMessage(messages.cannot_open);
       return true;
     case compare::ReadOutcome::ReadFailure:
-      ShowMessage(read_error);
+      ShowMessage(messages.read_error);
+      return true;
+    case compare::ReadOutcome::TooLarge:
+      ShowMessage(messages.too_large);
+      return true;
+    case compare::ReadOutcome::OutOfMemory:
+      ShowMessage(platform::OutOfMemoryMessage());
       return true;
     case compare::ReadOutcome::Cancelled:
       Form1->bCancel = false;

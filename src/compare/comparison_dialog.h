@@ -74,9 +74,14 @@ class TForm3 : public platform::TForm {
   // The name on disk of the environment a box names: the file chosen from
   // its list, else the file its text stands for.
   std::optional<std::string> DiskNameIn(const platform::TComboBox& box, int first_file) const;
+  // What the user is told when one environment cannot be read.
+  struct ReadMessages {
+    const std::string& cannot_open;
+    const std::string& read_error;
+    const std::string& too_large;
+  };
   bool ReadEnvironment(const std::optional<std::string>& disk_name, model::EnvironmentTable& windows,
-                       model::EnvironmentTable& system, const std::string& cannot_open,
-                       const std::string& read_error);
+                       model::EnvironmentTable& system, const ReadMessages& messages);
   void ShowDifferencesLook();
   // Runs a step of the comparison on the four tables, into the result window's lists.
   void WithComparison(const std::function<void(compare::Comparison&)>& step);

@@ -5,8 +5,10 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 
+#include "platform/large_memory.h"
 #include "platform/regular_file.h"
 
 namespace compare {
@@ -22,11 +24,13 @@ class TextLines {
   TextLines(const platform::RegularFile& file, const ReadTick& tick) : file_(file), left_(file.SizeWhenOpened()), tick_(tick) {}
 
   // The next line without its line end; `ended` tells whether one ended it.
+  // False at the end of the file, and from a failed read on: a line that a
+  // failed read cut short is never given.
   bool Next(std::string_view& line, bool& ended) {
     const char* feed = Find();
     while (!feed && Fill()) feed = Find();
     if (!feed) {
-      if (next_ == filled_) return false;
+      if (failed_ || next_ == filled_) return false;
       line = std::string_view(buffer_.get() + next_, filled_ - next_);
       ended = false;
       next_ = filled_;
@@ -62,7 +66,8 @@ class TextLines {
     const size_t wanted = static_cast<size_t>(std::min<std::uint64_t>(capacity_ - kept, left_));
     const long got = file_.Read(buffer_.get() + kept, wanted);
     if (got <= 0) {
-      left_ = 0;  // a read error ends the file here
+      failed_ = got < 0;
+      left_ = 0;  // also for a file that became shorter since it was opened
       return false;
     }
     filled_ += static_cast<size_t>(got);
@@ -92,6 +97,7 @@ class TextLines {
   size_t next_ = 0;
   size_t filled_ = 0;
   std::uint64_t read_ = 0;
+  bool failed_ = false;
 };
 
 // The file `name` of the start directory `env_dir`, both spelled as on disk;
@@ -156,13 +162,14 @@ ReadOutcome ReadEnvironmentContent(const std::string& disk_path, model::Environm
                                    model::EnvironmentTable& system, bool cancel_pending, const ReadTick& tick) {
   platform::RegularFile file(disk_path);
   if (!file.IsOpen()) return ReadOutcome::CannotOpen;
+  if (!platform::MemoryCanHold(2 * file.SizeWhenOpened())) return ReadOutcome::TooLarge;
   TextLines lines(file, tick);
   try {
     for (model::EnvironmentTable* table : {&windows, &system}) {
       if (!ReadSection(lines, *table, cancel_pending)) return ReadOutcome::ReadFailure;
     }
-  } catch (const std::exception&) {  // out of memory for a line or an entry
-    return ReadOutcome::ReadFailure;
+  } catch (const std::bad_alloc&) {
+    return ReadOutcome::OutOfMemory;
   }
   return cancel_pending ? ReadOutcome::Cancelled : ReadOutcome::Loaded;
 }

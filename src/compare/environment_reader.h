@@ -13,8 +13,10 @@ namespace compare {
 enum class ReadOutcome {
   Loaded,       // both sections read whole
   CannotOpen,   // no such file, not a regular file, or a name that leaves the start directory
-  ReadFailure,  // the file ends (or fails) before its counts are satisfied
+  ReadFailure,  // the file ends before its counts are satisfied, or a read of it fails
   Cancelled,    // a cancel was pending: headers and counts read, no entry
+  TooLarge,     // larger than the memory that can be had: nothing read
+  OutOfMemory,  // memory ran out while reading
 };
 
 // Called after every 4 MiB of a long read: shows progress, lets messages
@@ -29,7 +31,9 @@ ReadOutcome ReadEnvironmentFile(std::string_view env_dir, std::string_view name,
 
 // Reads the environment file at `disk_path`. Only a regular file (or a link
 // to one) is read, never waiting on whatever else bears the name, and no
-// further than the size it had when opened. Each table's count is stored as
+// further than the size it had when opened; a file that the memory that can
+// be had would not hold twice over, as its entries and what a comparison
+// lists of them, is not read at all. Each table's count is stored as
 // read; its entries are the lines that follow, whole, each with the line
 // feed that ended it (CR LF and LF alike). Nothing is allocated in advance
 // by a count. After a failure the tables keep what was read, for the caller

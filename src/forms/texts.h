@@ -57,6 +57,9 @@ inline const std::string kBaseCannotOpen = "元環境ファイルを開けませ
 inline const std::string kComparisonCannotOpen = "比較環境ファイルを開けません"_sjis;
 inline const std::string kBaseReadError = "元環境ファイル読み込み中にエラーが発生しました"_sjis;
 inline const std::string kComparisonReadError = "比較環境ファイル読み込み中にエラーが発生しました。"_sjis;
+// Shown for an environment file larger than the memory that can be had.
+inline const std::string kBaseTooLarge = "元環境ファイルが大きすぎて、メモリに読み込めません。"_sjis;
+inline const std::string kComparisonTooLarge = "比較環境ファイルが大きすぎて、メモリに読み込めません。"_sjis;
 inline const std::string kPreparing = "比較準備中"_sjis;
 inline const std::string kComparingPercent = "比較中 %d ％"_sjis;
 inline const std::string kComparingWindowsRest = "比較中 49%"_sjis;

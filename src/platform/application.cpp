@@ -16,10 +16,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 #include <string_view>
 #include <utility>
 
 #include "platform/dialog_owner.h"
+#include "platform/file_errors.h"
 #include "platform/forms.h"
 #include "platform/qt_text.h"
 #include "platform/text_codec.h"
@@ -290,6 +292,10 @@ void TApplication::Guard(const std::function<void()>& handler) {
 }
 
 void TApplication::ShowException(const std::exception& error) {
+  if (dynamic_cast<const std::bad_alloc*>(&error)) {
+    RunBox(OutOfMemoryMessage(), title_, MB_OK);
+    return;
+  }
   RunBox(WithFullStop(error.what()), title_, MB_OK);
 }
 

@@ -2,23 +2,34 @@
 // only when it is complete: a file of that name stays untouched until then,
 // and an abandoned file leaves nothing behind. Writes are buffered.
 //
-// A file that is replaced keeps its permission bits, and its owner and group
-// as far as the user may set them; when the name is a symbolic link, the
-// file the link leads to is replaced and the link stays.
+// The file is put in place relative to its folder, opened once, so that no
+// name changed meanwhile can send the bytes elsewhere. A file that is
+// replaced keeps its permission bits, its extended attributes and access
+// control list, and its owner and group as far as the user may set them; the
+// new file has those permissions before its first byte. When the name is a
+// symbolic link, the file the link leads to is replaced and the link stays,
+// but only where the kernel would follow that link itself: in a sticky
+// folder that everybody may write to, only a link of the user's own or of
+// the folder's owner is followed.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "platform/file_system.h"
+#include "platform/unique_fd.h"
 
 namespace platform {
 
 class AtomicFile {
  public:
   // Starts the file `path`. Throws platform::Error "ﾌｧｲﾙ %s を作成できません"
-  // (with the path's CP932 form) when it cannot be created there, or when
-  // anything but a writable regular file of that name stands in the way.
+  // (with the path's CP932 form) when it cannot be created there, when
+  // anything but a writable regular file of that name stands in the way (a
+  // file with other hard links too, which a new file would split off), when
+  // the name is a link that may not be followed, or when what the replaced
+  // file has cannot be given to the new one. Removes the temporary files
+  // that ended programs left in the file's folder.
   explicit AtomicFile(const NativePath& path);
   // Abandons the file unless it was committed.
   ~AtomicFile();
@@ -36,15 +47,18 @@ class AtomicFile {
   bool WriteThrough(std::string_view bytes);
   void Abandon();
 
-  std::string path_;       // on disk: the file replaced, a link's target for a link
-  std::string temporary_;  // on disk
+  UniqueFd folder_;        // where the file is put
+  std::string name_;       // its name there, as on disk
+  std::string temporary_;  // the temporary's name there
+  UniqueFd file_;          // the temporary, locked while it is written
   std::string buffer_;
   bool failed_ = false;
-  int fd_ = -1;
 };
 
-// Removes the temporary files that programs no longer running left in
-// `directory`; those of running programs stay.
+// Removes the temporary files that this user's programs left in `directory`
+// when they ended before finishing them. A temporary still being written,
+// by a program in any process namespace, and every file that is not this
+// program's or not the user's stay.
 void RemoveStaleTemporaryFiles(const NativePath& directory);
 
 }  // namespace platform

@@ -1,12 +1,16 @@
 #include "platform/large_memory.h"
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <limits>
+#include <string>
 #include <new>
 #include <utility>
 
@@ -34,7 +38,37 @@ void* MapOnHugePages(size_t bytes) {
   return aligned;
 }
 
+constexpr std::uint64_t kUnknown = std::numeric_limits<std::uint64_t>::max();
+
+// A "Name: value kB" field of a /proc file, in bytes.
+std::uint64_t KibField(const char* file, const std::string& name) {
+  std::ifstream in(file);
+  std::string field;
+  std::uint64_t kib = 0;
+  while (in >> field) {
+    if (field == name && in >> kib) return kib * 1024;
+    in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  }
+  return kUnknown;
+}
+
+// What a limit leaves beside what the process already uses.
+std::uint64_t LimitLeaves(int resource, const char* used_field) {
+  struct rlimit limit {};
+  if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kUnknown;
+  const std::uint64_t used = KibField("/proc/self/status", used_field);
+  if (used == kUnknown) return kUnknown;
+  return limit.rlim_cur > used ? limit.rlim_cur - used : 0;
+}
+
 }  // namespace
+
+bool MemoryCanHold(std::uint64_t bytes) {
+  const std::uint64_t available = KibField("/proc/meminfo", "MemAvailable:");
+  const std::uint64_t swap = KibField("/proc/meminfo", "SwapFree:");
+  const std::uint64_t system = available == kUnknown || swap == kUnknown ? kUnknown : available + swap;
+  return bytes <= std::min({system, LimitLeaves(RLIMIT_AS, "VmSize:"), LimitLeaves(RLIMIT_DATA, "VmData:")});
+}
 
 void* AllocateLarge(size_t bytes) {
   if (bytes >= kMappedFrom) return MapOnHugePages(WholePages(bytes));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace platform {
@@ -11,6 +12,11 @@ namespace platform {
 // pages where the system offers them. Throws std::bad_alloc.
 void* AllocateLarge(size_t bytes);
 void FreeLarge(void* memory, size_t bytes);
+
+// Whether this many more bytes can be had: within the memory and swap the
+// system has free, and within the process's limits on address space and
+// data. True when that cannot be told.
+bool MemoryCanHold(std::uint64_t bytes);
 
 // An allocator for large arrays that are filled once and dropped whole.
 template <typename T>

@@ -12,6 +12,7 @@
 
 #include "app/program_windows.h"
 #include "forms/windows.h"
+#include "platform/atomic_file.h"
 #include "support/gui.h"
 
 namespace {
@@ -111,17 +112,31 @@ TEST(MainWindow, StartDirectoryGoneDuringARunFailsTheCapture) {
 
 // A capture killed before it ended left its temporary file; the next start
 // removes it. That of a capture still running (here: this process's) stays.
+// The hidden names in a folder.
+std::set<std::string> Temporaries(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().filename().string().starts_with('.')) names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// A capture that ended with its program leaves a temporary file; the next
+// start removes it, and leaves one still being written.
 TEST(MainWindow, StartUpRemovesStaleTemporaryFilesOnly) {
   TempDir dir;
+  platform::AtomicFile running(platform::NativePath{(dir.Path() / "live.WSE").string()});
   pid_t ended = fork();
-  if (ended == 0) _exit(0);
+  if (ended == 0) {
+    new platform::AtomicFile(platform::NativePath{(dir.Path() / "env.WSE").string()});
+    _exit(0);
+  }
   waitpid(ended, nullptr, 0);
-  const std::string stale = ".env.WSE.nupeluka-" + std::to_string(ended) + "-0a1b2c3d";
-  const std::string running = ".env.WSE.nupeluka-" + std::to_string(getpid()) + "-0a1b2c3d";
-  for (const std::string& name : {stale, running}) testing_support::WriteFile(dir.Path() / name, "partial");
+  ASSERT_EQ(Temporaries(dir.Path()).size(), 2u);
   ProgramWindows windows;
-  EXPECT_FALSE(std::filesystem::exists(dir.Path() / stale));
-  EXPECT_TRUE(std::filesystem::exists(dir.Path() / running));
+  const std::set<std::string> kept = Temporaries(dir.Path());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_TRUE(kept.begin()->starts_with(".live.WSE.nupeluka-")) << *kept.begin();
 }
 
 TEST(MainWindow, EndButtonRefusesWhileProgressOrDeleteDialogShows) {

@@ -1,6 +1,8 @@
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -167,6 +169,38 @@ TEST_F(ReaderTest, OnlyRegularFilesAreRead) {
     EXPECT_EQ(read.get(), expected) << name;
   }
   close(listening);
+}
+
+// The process's address space in use, in bytes.
+rlim_t AddressSpaceInUse() {
+  std::ifstream status("/proc/self/status");
+  std::string field;
+  rlim_t kib = 0;
+  while (status >> field && field != "VmSize:") status.ignore(1 << 20, '\n');
+  status >> kib;
+  return kib * 1024;
+}
+
+// With 256 MiB of address space left, a file of 1 GiB is refused before
+// anything of it is read, and a small one is read as ever.
+TEST_F(ReaderTest, AFileLargerThanTheMemoryLeftIsRefusedBeforeReading) {
+  Write("small.WSE", "[* Windows Folder *]\r\n1\r\n" + kWinIni + "\r\n[* System Folder *]\r\n0\r\n");
+  Write("huge.WSE", "");
+  std::filesystem::resize_file(dir_ / "huge.WSE", std::uintmax_t{1} << 30);
+  pid_t child = fork();
+  if (child == 0) {
+    const rlim_t limit = AddressSpaceInUse() + (rlim_t{256} << 20);
+    struct rlimit address_space = {limit, limit};
+    if (setrlimit(RLIMIT_AS, &address_space) != 0) _exit(9);
+    const ReadOutcome huge = Read("huge.WSE");
+    const bool huge_untouched = win_.count == 0 && sys_.count == 0 && !win_.owned;
+    const ReadOutcome small = Read("small.WSE");
+    _exit((huge == ReadOutcome::TooLarge && huge_untouched ? 1 : 0) | (small == ReadOutcome::Loaded ? 2 : 0));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3) << "1: the large file refused untouched, 2: the small one read";
 }
 
 TEST_F(ReaderTest, ReadsNoFurtherThanTheSizeAtOpen) {

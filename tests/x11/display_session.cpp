@@ -153,14 +153,17 @@ DisplaySession::DisplaySession(const SessionOptions& options) : dpi_(options.dpi
   char pattern[] = "/tmp/nupeluka-x-XXXXXX";
   work_dir_ = mkdtemp(pattern);
   start_dir_ = work_dir_ / "start";
-  fs::path windows = work_dir_ / "prefix" / "drive_c" / "windows";
-  fs::create_directories(windows / "system32");
+  const fs::path prefix = options.wine_prefix.empty() ? work_dir_ / "prefix" : options.wine_prefix;
+  if (options.wine_prefix.empty()) {
+    fs::path windows = prefix / "drive_c" / "windows";
+    fs::create_directories(windows / "system32");
+    for (const char* name : {"win.ini", "system.ini", "notepad.exe"}) std::ofstream(windows / name) << name;
+    // Fewer entries than a capture lets messages through for.
+    for (int i = 0; i < 250; ++i) std::ofstream(windows / "system32" / ("lib" + std::to_string(i) + ".dll")) << i;
+  }
   fs::create_directories(start_dir_);
   fs::create_directories(work_dir_ / "runtime");
   chmod((work_dir_ / "runtime").c_str(), 0700);
-  for (const char* name : {"win.ini", "system.ini", "notepad.exe"}) std::ofstream(windows / name) << name;
-  // Fewer entries than a capture lets messages through for.
-  for (int i = 0; i < 250; ++i) std::ofstream(windows / "system32" / ("lib" + std::to_string(i) + ".dll")) << i;
 
   // The system's own programs, before any other interpreter the test's
   // search path might offer to the input method's scripts.
@@ -190,7 +193,7 @@ DisplaySession::DisplaySession(const SessionOptions& options) : dpi_(options.dpi
   command.insert(command.end(), options.arguments.begin(), options.arguments.end());
   // A user who types Japanese has a UTF-8 locale.
   const std::string locale = options.japanese_input ? "C.UTF-8" : "C";
-  settings.insert(settings.end(), {"LANG=" + locale, "LC_ALL=" + locale, "WINEPREFIX=" + (work_dir_ / "prefix").string(),
+  settings.insert(settings.end(), {"LANG=" + locale, "LC_ALL=" + locale, "TZ=UTC", "WINEPREFIX=" + prefix.string(),
                                    "LSAN_OPTIONS=suppressions=" NUPELUKA_LSAN_SUPPRESSIONS});
   program_ = Spawn(command, Environment(settings), start_dir_);
 }

@@ -31,13 +31,15 @@ struct SessionOptions {
   Desktop desktop = Desktop::kX;
   // IBus with Anthy on a private D-Bus session, Japanese input switched on.
   bool japanese_input = false;
+  std::filesystem::path wine_prefix = {};  // a prefix of the case's own
 };
 
 class DisplaySession {
  public:
   // Starts the desktop (Xvfb's display found with -displayfd, Weston's from
-  // its log) at the given screen density, and the program in a start
-  // directory of its own with a small Wine prefix.
+  // its log) at the given screen density, and the program (its times in
+  // UTC) in a start directory of its own with a small Wine prefix, or the
+  // options' `wine_prefix` when given.
   explicit DisplaySession(const SessionOptions& options);
   ~DisplaySession();
   DisplaySession(const DisplaySession&) = delete;

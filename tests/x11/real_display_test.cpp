@@ -488,7 +488,9 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"CaptionsAndCaptionBars", CaptionsAndCaptionBars, {96, {"-qwindowtitle", "X", "-stylesheet", "/nonexistent"}, Desktop::kX, false}},
+    {"CaptionsAndCaptionBars",
+     CaptionsAndCaptionBars,
+     {96, {"-qwindowtitle", "X", "-stylesheet", "/nonexistent"}, Desktop::kX, false, {}}},
     {"EndsWithTheComparisonDialogOpen", EndsWithTheComparisonDialogOpen},
     {"EndsWithTheResultWindowOpen", EndsWithTheResultWindowOpen},
     {"MinimisedWindowsComeBackWithTheirButtons", MinimisedWindowsComeBackWithTheirButtons},
@@ -496,13 +498,13 @@ const Case kCases[] = {
     {"EscapeAndEnter", EscapeAndEnter},
     {"CancelQueuedWhileBusyEndsWithItsCapture", CancelQueuedWhileBusyEndsWithItsCapture},
     {"SaveFileDialogSpeaksJapanese", SaveFileDialogSpeaksJapanese},
-    {"DoubleDensityScreen", DoubleDensityScreen, {192, {}, Desktop::kX, false}},
+    {"DoubleDensityScreen", DoubleDensityScreen, {192, {}, Desktop::kX, false, {}}},
     {"MessagesWhileBusyAreOnTop", MessagesWhileBusyAreOnTop},
     {"TypingReplacesTheNamingDialogsText", TypingReplacesTheNamingDialogsText},
     {"FocusReturnsToTheResultWindow", FocusReturnsToTheResultWindow},
     {"EveryWindowHasTheProgramsIcon", EveryWindowHasTheProgramsIcon},
-    {"JapaneseTypedThroughIBus", JapaneseTypedThroughIBus, {96, {}, Desktop::kX, true}},
-    {"WaylandSessionShowsXWindows", WaylandSessionShowsXWindows, {96, {}, Desktop::kWayland, false}},
+    {"JapaneseTypedThroughIBus", JapaneseTypedThroughIBus, {96, {}, Desktop::kX, true, {}}},
+    {"WaylandSessionShowsXWindows", WaylandSessionShowsXWindows, {96, {}, Desktop::kWayland, false, {}}},
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -511,7 +513,9 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 // not installed; "" when it is.
 std::string MissingTools(const SessionOptions& options) {
   std::vector<std::string> needed;
-  if (options.japanese_input) needed = {"/usr/bin/dbus-daemon", "/usr/bin/ibus-daemon", "/usr/libexec/ibus-engine-anthy"};
+  if (options.japanese_input) {
+    needed = {"/usr/bin/dbus-daemon", "/usr/bin/ibus-daemon", "/usr/libexec/ibus-engine-anthy"};
+  }
   if (options.desktop == Desktop::kWayland) needed = {"/usr/bin/weston", "/usr/bin/Xwayland"};
   std::string missing;
   for (const std::string& tool : needed) {

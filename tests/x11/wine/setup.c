@@ -1,0 +1,81 @@
+/* A small Windows installer for the end-to-end tests, run under Wine.
+ *
+ *   setup prepare   lays down what an earlier version of the application left
+ *                   and removes what this version installs
+ *   setup install   installs: adds a file to the System folder and one to the
+ *                   Windows folder, grows one file, re-dates another and
+ *                   removes one the earlier version made
+ *
+ * Every file it writes gets a fixed last-write time (UTC), so that what a
+ * capture records of it is known in advance. */
+#include <windows.h>
+
+#include <stdio.h>
+#include <string.h>
+
+enum Folder { WINDOWS_FOLDER, SYSTEM_FOLDER };
+
+static void PathOf(enum Folder folder, const char* name, char* path) {
+  UINT length = folder == WINDOWS_FOLDER ? GetWindowsDirectoryA(path, MAX_PATH) : GetSystemDirectoryA(path, MAX_PATH);
+  snprintf(path + length, MAX_PATH - length, "\\%s", name);
+}
+
+static int SetTime(HANDLE file, WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
+  SYSTEMTIME utc = {year, month, 0, day, hour, minute, second, 0};
+  FILETIME time;
+  return SystemTimeToFileTime(&utc, &time) && SetFileTime(file, NULL, NULL, &time);
+}
+
+/* Writes `size` bytes of `fill` (replacing the file) with the given time. */
+static int Put(enum Folder folder, const char* name, DWORD size, char fill, WORD year, WORD month, WORD day, WORD hour,
+               WORD minute, WORD second) {
+  char path[MAX_PATH], bytes[4096];
+  DWORD written = 0;
+  int ok;
+  HANDLE file;
+  PathOf(folder, name, path);
+  file = CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (file == INVALID_HANDLE_VALUE || size > sizeof bytes) return 0;
+  memset(bytes, fill, size);
+  ok = WriteFile(file, bytes, size, &written, NULL) && written == size &&
+       SetTime(file, year, month, day, hour, minute, second);
+  return CloseHandle(file) && ok;
+}
+
+static int Redate(enum Folder folder, const char* name, WORD year, WORD month, WORD day, WORD hour, WORD minute,
+                  WORD second) {
+  char path[MAX_PATH];
+  int ok;
+  HANDLE file;
+  PathOf(folder, name, path);
+  file = CreateFileA(path, FILE_WRITE_ATTRIBUTES, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  ok = SetTime(file, year, month, day, hour, minute, second);
+  return CloseHandle(file) && ok;
+}
+
+static int Remove(enum Folder folder, const char* name) {
+  char path[MAX_PATH];
+  PathOf(folder, name, path);
+  return DeleteFileA(path) || GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+static int Prepare(void) {
+  return Put(WINDOWS_FOLDER, "tinyapp-old.ini", 10, 'o', 2001, 2, 3, 4, 5, 6) &&
+         Put(SYSTEM_FOLDER, "tinyapp-size.dll", 100, 's', 2002, 3, 4, 5, 6, 7) &&
+         Put(SYSTEM_FOLDER, "tinyapp-date.dll", 50, 'd', 2003, 4, 5, 6, 7, 8) &&
+         Remove(SYSTEM_FOLDER, "tinyapp32.dll") && Remove(WINDOWS_FOLDER, "tinyapp.ini");
+}
+
+static int Install(void) {
+  return Put(SYSTEM_FOLDER, "tinyapp32.dll", 4096, 'x', 2005, 6, 7, 8, 9, 10) &&
+         Put(WINDOWS_FOLDER, "tinyapp.ini", 24, 'i', 2005, 6, 7, 8, 9, 10) &&
+         Put(SYSTEM_FOLDER, "tinyapp-size.dll", 200, 's', 2002, 3, 4, 5, 6, 7) &&
+         Redate(SYSTEM_FOLDER, "tinyapp-date.dll", 2004, 5, 6, 7, 8, 9) && Remove(WINDOWS_FOLDER, "tinyapp-old.ini");
+}
+
+int main(int argc, char** argv) {
+  int ok = argc == 2 && (strcmp(argv[1], "prepare") == 0 ? Prepare() : strcmp(argv[1], "install") == 0 && Install());
+  if (!ok) fprintf(stderr, "setup: usage: setup prepare|install (failed: error %lu)\n", GetLastError());
+  return ok ? 0 : 1;
+}

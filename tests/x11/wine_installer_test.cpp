@@ -1,0 +1,181 @@
+// The question the program answers, asked with the real parts a user has: a
+// Wine prefix made by wineboot, a Windows installer run under Wine, and the
+// real program driven by X input. The installer (wine/setup.c) adds a file to
+// each folder, grows one, re-dates another and removes one; the lists and
+// the report must show exactly that.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "x11/display_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using x_session::DisplaySession;
+using x_session::Point;
+
+const char kMain[] = "ヌペルカ　Ver1.30";
+const char kNaming[] = "環境ファイル群名保存！！";
+const char kComparison[] = "Form3";
+const char kResult[] = "環境ファイル群比較結果一覧";
+const char kSaveAs[] = "名前を付けて保存";
+constexpr Point kSaveEnvButton{53, 12};
+constexpr Point kRelationEnvButton{158, 12};
+constexpr Point kNamingEdit{166, 68};
+constexpr Point kNamingOk{56, 94};
+constexpr Point kEnv1{261, 20};
+constexpr Point kEnv2{261, 44};
+constexpr Point kSizeCheck{248, 69};
+constexpr Point kDateCheck{351, 69};
+constexpr Point kCompareStart{122, 94};
+constexpr Point kResultSave{179, 391};
+
+// The report's titles, tags and headings in CP932, spelled out.
+const std::string kDeletedTitle = "\x8A\xC2\x8B\xAB\x82\xE6\x82\xE8\x8D\xED\x8F\x9C\x82\xB3\x82\xEA\x82\xBD\x83\x74\x83\x40\x83\x43\x83\x8B\x8C\x51";
+const std::string kAddedTitle = "\x8A\xC2\x8B\xAB\x82\xC9\x92\xC7\x89\xC1\x82\xB3\x82\xEA\x82\xBD\x83\x74\x83\x40\x83\x43\x83\x8B\x8C\x51";
+const std::string kDifferingTitle = "\x83\x54\x83\x43\x83\x59\x20\x96\x94\x82\xCD\x20\x93\xFA\x95\x74\x82\xCC\x88\xE1\x82\xA4\x83\x74\x83\x40\x83\x43\x83\x8B\x8C\x51";
+const std::string kDeleted = " \x5B\x8D\xED\x8F\x9C\x5D\r\n";
+const std::string kAdded = " \x5B\x92\xC7\x89\xC1\x5D\t\r\n";
+const std::string kDiffering = " \x5B\xBB\xB2\xBD\xDE\x93\xFA\x95\x74\x5D\t\r\n";
+const std::string kWindowsHeading = "[Windows\xCC\xAB\xD9\xC0\xDE\xB0]";
+const std::string kSystemHeading = "[System\xCC\xAB\xD9\xC0\xDE\xB0]";
+
+// What the installer did, as the lists show it: entries read from a saved
+// environment end with a line feed, entries of the live folders do not.
+std::string Report(const std::string& saved_end, const std::string& current_end) {
+  return "\r\n" + kDeletedTitle + "\r\n" +
+         kWindowsHeading + kDeleted +
+         "tinyapp-old.ini \t  10 \t  02/03/2001 \t 04:05:06\n" + kDeleted +
+         kSystemHeading + kDeleted +
+         "\r\n" + kAddedTitle + "\r\n" +
+         kWindowsHeading + kAdded +
+         "tinyapp.ini \t  24 \t  06/07/2005 \t 08:09:10" + current_end + kAdded +
+         kSystemHeading + kAdded +
+         "tinyapp32.dll \t  4096 \t  06/07/2005 \t 08:09:10" + current_end + kAdded +
+         "\r\n" + kDifferingTitle + "\r\n" +
+         kWindowsHeading + kDiffering +
+         kSystemHeading + kDiffering +
+         "tinyapp-date.dll \t  50 \t  04/05/2003 \t 06:07:08" + saved_end + kDiffering +
+         "tinyapp-date.dll \t  50 \t  05/06/2004 \t 07:08:09" + current_end + kDiffering +
+         "tinyapp-size.dll \t  100 \t  03/04/2002 \t 05:06:07" + saved_end + kDiffering +
+         "tinyapp-size.dll \t  200 \t  03/04/2002 \t 05:06:07" + current_end + kDiffering;
+}
+
+std::string Bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// A Wine prefix of each case's own, made by wineboot in the build folder.
+class WineInstaller : public testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    work_ = fs::path(NUPELUKA_WINE_WORK) / name;
+    fs::remove_all(work_);
+    fs::create_directories(work_);
+    const bool can_run = fs::exists(NUPELUKA_WINE) && fs::exists(NUPELUKA_WINE_INSTALLER) && Wine("wineboot -i") &&
+                         fs::is_directory(Prefix() / "drive_c" / "windows" / "system32");
+    if (!can_run) {
+      const std::string why = "Wine cannot run here (" NUPELUKA_WINE " with its installer " NUPELUKA_WINE_INSTALLER
+                              "); " + Log().string() + " says:\n" + Bytes(Log());
+      if (std::getenv("CI")) FAIL() << why;
+      GTEST_SKIP() << why;
+    }
+    ASSERT_TRUE(Wine(Quoted(NUPELUKA_WINE_INSTALLER) + " prepare")) << Bytes(Log());
+  }
+
+  fs::path Prefix() const { return work_ / "prefix"; }
+  fs::path Log() const { return work_ / "wine.log"; }
+  static std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+  // Runs a Windows program of the prefix, or a path to one, without a
+  // display, and waits until Wine has finished with the prefix.
+  bool Wine(const std::string& arguments) const {
+    const std::string settings = "env -u DISPLAY WINEPREFIX=" + Quoted(Prefix().string()) +
+                                 " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' ";
+    const fs::path server = fs::path(NUPELUKA_WINE).parent_path() / "wineserver";
+    const std::string command = settings + Quoted(NUPELUKA_WINE) + " " + arguments + " >>" + Quoted(Log()) +
+                                " 2>&1 && " + settings + Quoted(server.string()) + " -w";
+    const int status = std::system(command.c_str());
+    if (status != 0) std::ofstream(Log(), std::ios::app) << "status " << status << " of: " << command << "\n";
+    return status == 0;
+  }
+
+  Window Main(DisplaySession& session) { return session.WaitWindow(kMain); }
+
+  // Saves the current environment under `name` through the naming dialog.
+  bool Capture(DisplaySession& session, Window main, const std::string& name) {
+    session.Click(main, kSaveEnvButton);
+    Window naming = session.WaitWindow(kNaming);
+    if (!naming) return false;
+    session.Click(naming, kNamingEdit);
+    session.Key("a", ControlMask);
+    session.Type(name);
+    session.Click(naming, kNamingOk);
+    return DisplaySession::WaitUntil([&] { return fs::exists(session.StartDirectory() / (name + ".WSE")); });
+  }
+
+  // Compares two environments (a saved one typed by name, or the live one
+  // when `base` is empty) with both checks, and saves the report.
+  std::string CompareAndReport(DisplaySession& session, Window main, const std::string& base,
+                               const std::string& comparison) {
+    session.Click(main, kRelationEnvButton);
+    Window dialog = session.WaitWindow(kComparison);
+    EXPECT_NE(dialog, 0u) << session.Describe();
+    if (!base.empty()) Retype(session, dialog, kEnv1, base);
+    Retype(session, dialog, kEnv2, comparison);
+    session.Click(dialog, kSizeCheck);
+    session.Click(dialog, kDateCheck);
+    session.Click(dialog, kCompareStart);
+    Window result = session.WaitWindow(kResult);
+    EXPECT_NE(result, 0u) << session.Describe();
+    session.Activate(result);
+    session.Click(result, kResultSave);
+    EXPECT_NE(session.WaitWindow(kSaveAs), 0u) << session.Describe();
+    session.Type("report");
+    session.Key("Return");
+    const fs::path report = session.StartDirectory() / "report.TXT";
+    EXPECT_TRUE(DisplaySession::WaitUntil([&] { return fs::exists(report); })) << session.Describe();
+    return Bytes(report);
+  }
+
+  void Retype(DisplaySession& session, Window dialog, Point box, const std::string& text) {
+    session.Click(dialog, box);
+    session.Key("a", ControlMask);
+    session.Type(text);
+  }
+
+  fs::path work_;
+};
+
+TEST_F(WineInstaller, TheCurrentEnvironmentAgainstTheCaptureBeforeShowsWhatTheInstallerChanged) {
+  DisplaySession session({96, {}, x_session::Desktop::kX, false, Prefix()});
+  Window main = Main(session);
+  ASSERT_NE(main, 0u) << session.Describe();
+  ASSERT_TRUE(Capture(session, main, "before")) << session.Describe();
+  ASSERT_TRUE(Wine(Quoted(NUPELUKA_WINE_INSTALLER) + " install")) << Bytes(Log());
+  EXPECT_EQ(CompareAndReport(session, main, "", "before.WSE"), Report("\n", ""));
+}
+
+TEST_F(WineInstaller, TwoSavedCapturesShowWhatTheInstallerChanged) {
+  DisplaySession session({96, {}, x_session::Desktop::kX, false, Prefix()});
+  Window main = Main(session);
+  ASSERT_NE(main, 0u) << session.Describe();
+  ASSERT_TRUE(Capture(session, main, "before")) << session.Describe();
+  ASSERT_TRUE(Wine(Quoted(NUPELUKA_WINE_INSTALLER) + " install")) << Bytes(Log());
+  ASSERT_TRUE(Capture(session, main, "after")) << session.Describe();
+  EXPECT_EQ(CompareAndReport(session, main, "after.WSE", "before.WSE"), Report("\n", "\n"));
+}
+
+}  // namespace
