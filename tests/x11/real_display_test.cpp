@@ -106,6 +106,18 @@ bool Captures(DisplaySession& session, Window main, const std::string& name) {
   return DisplaySession::WaitUntil([&] { return fs::exists(session.StartDirectory() / (name + ".WSE")); });
 }
 
+// Opens the delete dialog beside the windows already open and presses "-";
+// the delete dialog, 0 if it did not open.
+Window OpenTheDeleteDialogAndMinimise(DisplaySession& session, Window main) {
+  Front(session, main);
+  session.Click(main, kDeleteEnvButton);
+  Window deletion = session.WaitWindow(kDelete);
+  if (!deletion) return 0;
+  Front(session, main);
+  session.Click(main, kMinimizeButton);
+  return deletion;
+}
+
 // The main window's end button ends the program with status 0.
 void EndFromTheMainWindow(DisplaySession& session, Window main) {
   Front(session, main);
@@ -168,12 +180,8 @@ void MinimisedWindowsComeBackWithTheirButtons(DisplaySession& session) {
   Window main = Main(session);
   Window comparison = OpenComparison(session, main);
   ASSERT_NE(comparison, 0u);
-  Front(session, main);
-  session.Click(main, kDeleteEnvButton);
-  Window deletion = session.WaitWindow(kDelete);
+  Window deletion = OpenTheDeleteDialogAndMinimise(session, main);
   ASSERT_NE(deletion, 0u);
-  Front(session, main);
-  session.Click(main, kMinimizeButton);
   for (Window window : {main, comparison, deletion}) {
     EXPECT_TRUE(DisplaySession::WaitUntil([&] { return session.Iconic(window); })) << session.Name(window);
   }
@@ -312,12 +320,8 @@ void RestoringBringsBackEveryWindow(DisplaySession& session) {
   Window result = CompareWithFirstSaved(session, main);
   ASSERT_NE(result, 0u);
   Window comparison = session.WaitWindow(kComparison, kComparisonSize);
-  Front(session, main);
-  session.Click(main, kDeleteEnvButton);
-  Window deletion = session.WaitWindow(kDelete);
+  Window deletion = OpenTheDeleteDialogAndMinimise(session, main);
   ASSERT_NE(deletion, 0u);
-  Front(session, main);
-  session.Click(main, kMinimizeButton);
   const Window all[] = {main, comparison, result, deletion};
   for (Window window : all) {
     EXPECT_TRUE(DisplaySession::WaitUntil([&] { return session.Iconic(window); })) << session.Name(window);
@@ -418,35 +422,29 @@ void EveryWindowHasTheProgramsIcon(DisplaySession& session) {
   Window comparison = OpenComparison(session, main);
   ASSERT_NE(comparison, 0u);
   ExpectTheProgramsIcon(session, comparison);
-  session.Click(comparison, kCompareStart);  // no comparison environment chosen
-  Window box = session.WaitWindow(kMessage);
+  // The window a click opens, its icon checked.
+  auto opened = [&](Window from, Point button, const char* caption) {
+    session.Click(from, button);
+    Window window = session.WaitWindow(caption);
+    if (window) ExpectTheProgramsIcon(session, window);
+    return window;
+  };
+  Window box = opened(comparison, kCompareStart, kMessage);  // no comparison environment chosen
   ASSERT_NE(box, 0u);
-  ExpectTheProgramsIcon(session, box);
   session.Key("Return");
   ASSERT_TRUE(DisplaySession::WaitUntil([&] { return !session.Viewable(box); }));
   session.Click(comparison, kEnv2);
   session.Key("Down");
-  session.Click(comparison, kCompareStart);
-  Window result = session.WaitWindow(kResult);
+  Window result = opened(comparison, kCompareStart, kResult);
   ASSERT_NE(result, 0u);
-  ExpectTheProgramsIcon(session, result);
   Front(session, result);
-  session.Click(result, kResultSave);
-  Window dialog = session.WaitWindow(kSaveAs);
-  ASSERT_NE(dialog, 0u);
-  ExpectTheProgramsIcon(session, dialog);
+  ASSERT_NE(opened(result, kResultSave, kSaveAs), 0u);
   session.Key("Escape");
   ASSERT_TRUE(DisplaySession::WaitUntil([&] { return session.ActiveWindow() == result; }));
   Front(session, main);
-  session.Click(main, kDeleteEnvButton);
-  Window deletion = session.WaitWindow(kDelete);
-  ASSERT_NE(deletion, 0u);
-  ExpectTheProgramsIcon(session, deletion);
+  EXPECT_NE(opened(main, kDeleteEnvButton, kDelete), 0u);
   Front(session, main);
-  session.Click(main, kSaveEnvButton);
-  Window naming = session.WaitWindow(kNaming);
-  ASSERT_NE(naming, 0u);
-  ExpectTheProgramsIcon(session, naming);
+  EXPECT_NE(opened(main, kSaveEnvButton, kNaming), 0u);
 }
 
 // しんき typed through IBus and Anthy, converted and committed, names the
