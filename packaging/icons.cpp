@@ -11,14 +11,9 @@
 
 namespace {
 
-constexpr int kSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
-// Drawn this many times as large as the progress window's frame, then
-// scaled down, so that every size is smooth.
-constexpr int kDrawingScale = 8;
-
 void SaveIcons(const std::filesystem::path& folder) {
-  auto picture = forms::HamsterIconPicture(kDrawingScale);
-  for (int size : kSizes) {
+  auto picture = forms::ProgramIconPicture();
+  for (int size : platform::kIconSizes) {
     std::string name = std::to_string(size) + "x" + std::to_string(size);
     std::filesystem::path apps = folder / name / "apps";
     std::filesystem::create_directories(apps);

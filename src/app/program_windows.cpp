@@ -2,7 +2,9 @@
 
 #include <exception>
 
+#include "forms/hamster_pictures.h"
 #include "forms/windows.h"
+#include "platform/icon_file.h"
 
 namespace {
 
@@ -42,6 +44,7 @@ ProgramWindows::~ProgramWindows() {
 }
 
 int RunProgram(platform::TApplication& application) {
+  platform::SetProgramIcon(*forms::ProgramIconPicture());
   try {
     ProgramWindows windows;
     application.Run(windows.Main());

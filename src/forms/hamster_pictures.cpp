@@ -81,6 +81,6 @@ std::array<std::shared_ptr<const platform::TPicture>, 5> HamsterPictures() {
   return pictures;
 }
 
-std::shared_ptr<const platform::TPicture> HamsterIconPicture(int scale) { return Draw(kPoses[0], scale); }
+std::shared_ptr<const platform::TPicture> ProgramIconPicture() { return Draw(kPoses[0], 8); }
 
 }  // namespace forms

@@ -11,7 +11,8 @@ namespace forms {
 
 std::array<std::shared_ptr<const platform::TPicture>, 5> HamsterPictures();
 
-// The first frame drawn scale times as large, for the program's icon.
-std::shared_ptr<const platform::TPicture> HamsterIconPicture(int scale);
+// The program's icon: the first frame drawn eight times as large, so that
+// it stays smooth when scaled down to each icon size.
+std::shared_ptr<const platform::TPicture> ProgramIconPicture();
 
 }  // namespace forms

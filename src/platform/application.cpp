@@ -15,8 +15,12 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
+#include <string_view>
+#include <utility>
 
+#include "platform/dialog_owner.h"
 #include "platform/file_errors.h"
 #include "platform/forms.h"
 #include "platform/qt_text.h"
@@ -35,14 +39,17 @@ std::string WithFullStop(std::string text) {
   return text;
 }
 
-// A message box; a Yes/No question has no way out but its two buttons:
-// Escape and the close box do nothing there.
+// A message box, its text shown as it stands; a Yes/No question has no way
+// out but its two buttons: Escape and the close box do nothing there.
 class Box : public QMessageBox {
  public:
-  Box(const std::string& text, const std::string& caption, bool question)
-      : QMessageBox(QMessageBox::NoIcon, ToQt(caption), ToQt(text), QMessageBox::NoButton,
-                    QApplication::activeWindow()),
-        question_(question) {}
+  Box(const std::string& text, const std::string& caption, bool question, const DialogOwner& owner)
+      : QMessageBox(QMessageBox::NoIcon, ToQt(caption), QString(), QMessageBox::NoButton, owner.Window()),
+        question_(question) {
+    setTextFormat(Qt::PlainText);
+    setText(ToQt(text));
+    owner.KeepAbove(*this);
+  }
 
  protected:
   void showEvent(QShowEvent* event) override {
@@ -66,7 +73,8 @@ class Box : public QMessageBox {
 };
 
 int RunBox(const std::string& text, const std::string& caption, int buttons) {
-  Box box(text, caption, buttons == MB_YESNO);
+  const DialogOwner owner;
+  Box box(text, caption, buttons == MB_YESNO, owner);
   box.setObjectName(QStringLiteral("MessageBox"));
   auto add = [&box](QMessageBox::StandardButton which, const char* utf8_label) {
     box.addButton(which)->setText(QString::fromUtf8(utf8_label));
@@ -170,12 +178,48 @@ void ReleaseHeldButtons() {
   }
 }
 
+// The program shows its windows through X, also on a Wayland desktop, where
+// XWayland serves them: the late-input mark, the caption-bar hints and the
+// always-on-top progress window are X's, and native Wayland windows would
+// quietly lose them. Only the toolkit's off-screen platform, on which tests
+// run the windows headless, takes its place.
+bool OffScreen() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  return platform && std::string_view(platform) == "offscreen";
+}
+
 char kProgramName[] = "nupeluka";
+char kPlatformOption[] = "-platform";
+char kXPlatform[] = "xcb";
+
+std::vector<char*> ToolkitArguments(int argc, char** argv) {
+  std::vector<char*> arguments{argc > 0 && argv[0] ? argv[0] : kProgramName};
+  if (!OffScreen()) arguments.insert(arguments.end(), {kPlatformOption, kXPlatform});
+  arguments.push_back(nullptr);
+  return arguments;
+}
 
 }  // namespace
 
+std::optional<std::string> MissingDisplay() {
+  if (OffScreen()) return std::nullopt;
+  const char* display = std::getenv("DISPLAY");
+  if (display && *display) {
+    if (x11::ServerAccepts()) return std::nullopt;
+    return "no display to show its windows on: the X display DISPLAY=" + std::string(display) +
+           " cannot be reached";
+  }
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (wayland && *wayland) {
+    return "no X display to show its windows on: DISPLAY is not set; on a Wayland desktop the program shows "
+           "its windows through XWayland, which this session does not offer";
+  }
+  return "no display to show its windows on: DISPLAY is not set (start it on a desktop, or over ssh -X)";
+}
+
 TApplication::TApplication(int argc, char** argv)
-    : qt_argv_{argc > 0 && argv[0] ? argv[0] : kProgramName, nullptr},
+    : qt_argv_(ToolkitArguments(argc, argv)),
+      qt_argc_(static_cast<int>(qt_argv_.size()) - 1),
       qt_(std::make_unique<QApplication>(qt_argc_, qt_argv_.data())) {
   Application = this;
   QApplication::setQuitOnLastWindowClosed(false);
@@ -218,9 +262,21 @@ void TApplication::DropPendingInput() {
 }
 
 void TApplication::Minimize() {
+  minimized_.clear();
   for (TForm* form : forms_) {
-    if (form->Visible()) form->Widget()->showMinimized();
+    if (form->Visible()) minimized_.push_back(form);
   }
+  for (TForm* form : minimized_) form->Widget()->showMinimized();
+}
+
+// The window the user restored comes back last, in front with the focus.
+void TApplication::Restored(TForm* form) {
+  if (std::ranges::find(minimized_, form) == minimized_.end()) return;
+  const std::vector<TForm*> others = std::exchange(minimized_, {});
+  for (TForm* other : others) {
+    if (other != form && other->Visible()) other->Show();
+  }
+  form->Show();
 }
 
 int TApplication::MessageBox(const std::string& text, const std::string& caption, int buttons) {
@@ -245,7 +301,10 @@ void TApplication::ShowException(const std::exception& error) {
 
 void TApplication::RegisterForm(TForm* form) { forms_.push_back(form); }
 
-void TApplication::UnregisterForm(TForm* form) { std::erase(forms_, form); }
+void TApplication::UnregisterForm(TForm* form) {
+  std::erase(forms_, form);
+  std::erase(minimized_, form);
+}
 
 void TApplication::EnableFormsExcept(const TForm* except, bool enabled) {
   for (TForm* form : forms_) {

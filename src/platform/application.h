@@ -2,11 +2,11 @@
 // standard report of an error that escapes a handler.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +22,7 @@ enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 class TApplication {
  public:
   // The program reads no command line: the toolkit sees the program's name
-  // alone.
+  // alone, and the window system that MissingDisplay() checked.
   TApplication(int argc, char** argv);
   ~TApplication();
 
@@ -37,8 +37,10 @@ class TApplication {
   // messages through belongs to the work that has just ended: it is taken
   // off the queue unseen, so no click or key made then acts afterwards.
   void DropPendingInput();
-  // Minimises every visible window of the program.
+  // Minimises every visible window of the program. When any of them is
+  // restored, the others come back with it.
   void Minimize();
+  void Restored(TForm* form);
 
   // A question box: text, caption, MB_YESNO or MB_OKCANCEL; no icon.
   int MessageBox(const std::string& text, const std::string& caption, int buttons);
@@ -56,17 +58,23 @@ class TApplication {
   void EnableFormsExcept(const TForm* except, bool enabled);
 
  private:
-  int qt_argc_ = 1;
-  std::array<char*, 2> qt_argv_;
+  std::vector<char*> qt_argv_;
+  int qt_argc_;
   std::unique_ptr<QApplication> qt_;
   std::uint32_t input_marks_ = 0;
   std::string title_;
   std::vector<TForm*> forms_;
+  std::vector<TForm*> minimized_;  // by Minimize, until one comes back
 };
 
 extern TApplication* Application;
 
 // A modal box with one OK button, titled with the application title.
 void ShowMessage(const std::string& text);
+
+// Why the program has no screen for its windows, in one line for the
+// terminal; nothing when it has one. Asked before the application object is
+// made: the toolkit ends the process when it finds no display.
+std::optional<std::string> MissingDisplay();
 
 }  // namespace platform

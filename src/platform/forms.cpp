@@ -2,15 +2,19 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QWidget>
+#include <QWindowStateChangeEvent>
 
 #include "platform/application.h"
+#include "platform/dialog_owner.h"
 #include "platform/qt_text.h"
 #include "platform/x_window_system.h"
 
@@ -31,6 +35,14 @@ class FormWindow : public QWidget {
     if (event->spontaneous()) return;
     if (!testAttribute(Qt::WA_DontShowOnScreen)) x11::SetDecorations(*this, decorations);
     if (form_.OnShow) Application->Guard([this] { form_.OnShow(&form_); });
+    form_.FocusFirstControl();
+  }
+
+  void changeEvent(QEvent* event) override {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) return;
+    const bool was_minimized = static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized;
+    if (was_minimized && !isMinimized()) Application->Restored(&form_);
   }
 
   void hideEvent(QHideEvent* event) override {
@@ -173,6 +185,7 @@ void TForm::SetModalResult(int result) {
 }
 
 void TForm::SetTabOrder(std::initializer_list<TControl*> order) {
+  first_control_ = order.size() ? *order.begin() : nullptr;
   const TControl* previous = nullptr;
   for (TControl* control : order) {
     if (previous) QWidget::setTabOrder(previous->Widget(), control->Widget());
@@ -180,8 +193,21 @@ void TForm::SetTabOrder(std::initializer_list<TControl*> order) {
   }
 }
 
+// An edit box takes the focus with its whole text selected, so that typing
+// replaces it.
+void TForm::FocusFirstControl() {
+  if (!first_control_ || !first_control_->Enabled()) return;
+  QWidget* control = first_control_->Widget();
+  control->setFocus(Qt::TabFocusReason);
+  QLineEdit* edit = qobject_cast<QLineEdit*>(control);
+  if (auto* combo = qobject_cast<QComboBox*>(control)) edit = combo->lineEdit();
+  if (edit) edit->selectAll();
+}
+
 bool TSaveDialog::Execute() {
-  QFileDialog dialog(QApplication::activeWindow());
+  const DialogOwner owner;
+  QFileDialog dialog(owner.Window());
+  owner.KeepAbove(dialog);
   dialog.setObjectName(QString::fromStdString(name_));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setOption(QFileDialog::DontConfirmOverwrite);

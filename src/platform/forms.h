@@ -53,12 +53,16 @@ class TForm : public TControl {
     controls_.push_back(std::move(control));
     return raw;
   }
-  // Tab order of the given controls, in that order.
+  // Tab order of the given controls, in that order. At each showing of the
+  // window the focus starts on the first of them.
   void SetTabOrder(std::initializer_list<TControl*> order);
 
  private:
   friend class FormWindow;
+  void FocusFirstControl();
+
   FormWindow* window_;
+  TControl* first_control_ = nullptr;
   std::vector<std::unique_ptr<TControl>> controls_;
   int modal_result_ = mrNone;
   QEventLoop* modal_loop_ = nullptr;

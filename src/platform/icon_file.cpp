@@ -1,5 +1,9 @@
 #include "platform/icon_file.h"
 
+#include <QApplication>
+#include <QIcon>
+#include <QPixmap>
+
 #include <algorithm>
 
 #include "platform/error.h"
@@ -24,16 +28,25 @@ QImage OnTransparentSquare(const TPicture& picture) {
       .copy(drawn.x() - (side - drawn.width()) / 2, drawn.y() - (side - drawn.height()) / 2, side, side);
 }
 
+QImage Scaled(const QImage& square, int size) {
+  return square.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+      .scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+      .convertToFormat(QImage::Format_ARGB32);
+}
+
 }  // namespace
 
 void SaveIconPng(const TPicture& picture, int size, const std::filesystem::path& path) {
-  QImage icon = OnTransparentSquare(picture)
-                    .convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                    .scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                    .convertToFormat(QImage::Format_ARGB32);
-  if (!icon.save(QString::fromStdString(path.string()), "PNG")) {
+  if (!Scaled(OnTransparentSquare(picture), size).save(QString::fromStdString(path.string()), "PNG")) {
     throw Error("cannot write " + path.string());
   }
+}
+
+void SetProgramIcon(const TPicture& picture) {
+  const QImage square = OnTransparentSquare(picture);
+  QIcon icon;
+  for (int size : kIconSizes) icon.addPixmap(QPixmap::fromImage(Scaled(square, size)));
+  QApplication::setWindowIcon(icon);
 }
 
 }  // namespace platform

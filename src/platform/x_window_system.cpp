@@ -31,6 +31,10 @@ xcb_atom_t MarkAtom(xcb_connection_t* connection) {
   return atom;
 }
 
+// The source of an activation request: a pager or taskbar, on the user's
+// behalf.
+constexpr std::uint32_t kSourceUser = 2;
+
 // The Motif hints as window managers read them.
 enum : std::uint32_t { kHintFunctions = 1, kHintDecorations = 2 };
 enum : std::uint32_t { kFuncMove = 4, kFuncMinimize = 8, kFuncMaximize = 16, kFuncClose = 32 };
@@ -55,6 +59,13 @@ std::array<std::uint32_t, 5> MotifHints(const Decorations& d) {
 
 }  // namespace
 
+bool ServerAccepts() {
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  const bool accepted = xcb_connection_has_error(connection) == 0;
+  xcb_disconnect(connection);
+  return accepted;
+}
+
 void SetDecorations(QWidget& window, const Decorations& decorations) {
   xcb_connection_t* connection = Connection();
   if (!connection) return;
@@ -62,6 +73,26 @@ void SetDecorations(QWidget& window, const Decorations& decorations) {
   std::array<std::uint32_t, 5> hints = MotifHints(decorations);
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()), atom, atom, 32,
                       static_cast<std::uint32_t>(hints.size()), hints.data());
+  xcb_flush(connection);
+}
+
+void Activate(QWidget& window) {
+  xcb_connection_t* connection = Connection();
+  if (!connection) {
+    window.activateWindow();
+    return;
+  }
+  static const xcb_atom_t atom = Atom(connection, "_NET_ACTIVE_WINDOW");
+  xcb_client_message_event_t request{};
+  request.response_type = XCB_CLIENT_MESSAGE;
+  request.format = 32;
+  request.window = static_cast<xcb_window_t>(window.winId());
+  request.type = atom;
+  request.data.data32[0] = kSourceUser;
+  request.data.data32[1] = XCB_CURRENT_TIME;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&request));
   xcb_flush(connection);
 }
 

@@ -18,8 +18,15 @@ struct Decorations {
   bool close = false;
 };
 
+// Whether the X server that DISPLAY names accepts a connection.
+bool ServerAccepts();
+
 // Writes the hints on the window's native window; nothing off X.
 void SetDecorations(QWidget& window, const Decorations& decorations);
+
+// Asks the window manager to activate the window as the user's own request,
+// which no focus-stealing rule holds back; activates it in the toolkit off X.
+void Activate(QWidget& window);
 
 // Sends the mark with `serial` to the program itself through the server,
 // behind every event already made; false off X.

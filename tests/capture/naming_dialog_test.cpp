@@ -48,4 +48,21 @@ TEST(NamingDialog, LayoutCaptionsAndTabOrder) {
   EXPECT_TRUE(form->isVisible()) << "the dialog has no close box";
 }
 
+// At each showing the box has the focus with its whole text selected, the
+// name typed last time too, wherever the focus was left.
+TEST(NamingDialog, EachShowingSelectsTheWholeText) {
+  TempDir dir;
+  ProgramWindows windows;
+  auto* edit = Find<QLineEdit>("Form2", "Edit1");
+  ASSERT_NE(edit, nullptr);
+  for (const char* text : {"*.WES", "myenv"}) {
+    Form2->Show();
+    EXPECT_EQ(testing_support::Window("Form2")->focusWidget(), edit) << text;
+    EXPECT_EQ(edit->selectedText().toStdString(), text);
+    edit->setText(QStringLiteral("myenv"));
+    Find<QPushButton>("Form2", "Button2")->setFocus();
+    Form2->Hide();
+  }
+}
+
 }  // namespace

@@ -1,4 +1,6 @@
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <unistd.h>
@@ -223,6 +225,31 @@ TEST_F(Saving, NamesNoFileCanHaveAreRefusedBeforeTheScan) {
   }
   EXPECT_EQ(Names(EnvDir()), std::set<std::string>{"prefix"});
   EXPECT_EQ(Form1->HamuCount, 0) << "scanned";
+}
+
+// A start folder whose path reads as markup is shown as it is spelt.
+TEST(SavingInAFolderNamedLikeMarkup, TheMessageShowsItsPathAsPlainText) {
+  TempDir outer;
+  const fs::path folder = outer.Path() / "<h1><u>C:\\Windows</u></h1><s>real";
+  fs::create_directories(folder);
+  fs::current_path(folder);
+  WinePrefix prefix(outer.Path() / "prefix");
+  ProgramWindows windows;
+  windows.Main().Show();
+  ModalAnswers answers;
+  answers.Then(NameAndOk("*")).Then([&](QWidget* box) {
+    auto* message = qobject_cast<QMessageBox*>(box);
+    ASSERT_NE(message, nullptr);
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(message->textFormat(), Qt::PlainText);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(label->text().toStdString(), "ﾌｧｲﾙ " + folder.string() + "/*.WSE を作成できません.");
+    testing_support::PressMessageBoxButton(box, "OK");
+  });
+  StartCapture();
+  EXPECT_EQ(answers.Seen().size(), 2u);
+  fs::current_path(outer.Path());
 }
 
 TEST_F(Saving, CancelInTheWindowsFolderKeepsTheEarlierFile) {

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -71,19 +72,73 @@ std::vector<std::string> Environment(const std::vector<std::string>& replaced) {
   return result;
 }
 
-std::string ReadDisplayNumber(int fd) {
-  std::string number;
+// One line that a child writes to `fd`, without its line end.
+std::string ReadLine(int fd, const char* what) {
+  std::string line;
   auto deadline = std::chrono::steady_clock::now() + 20s;
   while (std::chrono::steady_clock::now() < deadline) {
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, 100) <= 0) continue;
     char c;
     if (read(fd, &c, 1) != 1) break;
-    if (c == '\n') return number;
-    number += c;
+    if (c == '\n') return line;
+    line += c;
   }
-  throw std::runtime_error("Xvfb did not tell its display");
+  throw std::runtime_error(std::string(what) + " did not tell its address");
 }
+
+// Starts a program that tells its address on a pipe (`{fd}` in its command
+// stands for the pipe's end) and reads that line.
+std::string SpawnAndRead(std::vector<std::string> command, const std::vector<std::string>& environment,
+                         const fs::path& directory, pid_t& pid) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) throw std::runtime_error("no pipe");
+  for (std::string& word : command) {
+    if (auto at = word.find("{fd}"); at != std::string::npos) word.replace(at, 4, std::to_string(pipe_fds[1]));
+  }
+  pid = Spawn(command, environment, directory, pipe_fds[1]);
+  close(pipe_fds[1]);
+  std::string line = ReadLine(pipe_fds[0], command[0].c_str());
+  close(pipe_fds[0]);
+  return line;
+}
+
+std::string ReadAll(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(got));
+  close(fd);
+  return text;
+}
+
+Ended Run(const std::vector<std::string>& command, std::vector<std::string> environment) {
+  int out[2], err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("no pipe");
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::vector<char*> argv;
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  Ended ended{-1, ReadAll(out[0]), ReadAll(err[0])};
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ended.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return ended;
+}
+
+// A window the test looks at may be gone by the time the server answers: its
+// properties are then empty, it is not viewable.
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
 void End(pid_t pid, int signal_number) {
   if (pid <= 0) return;
@@ -94,13 +149,12 @@ void End(pid_t pid, int signal_number) {
 
 }  // namespace
 
-DisplaySession::DisplaySession(int dpi, const std::vector<std::string>& arguments, const fs::path& wine_prefix)
-    : dpi_(dpi) {
+DisplaySession::DisplaySession(const SessionOptions& options) : dpi_(options.dpi) {
   char pattern[] = "/tmp/nupeluka-x-XXXXXX";
   work_dir_ = mkdtemp(pattern);
   start_dir_ = work_dir_ / "start";
-  const fs::path prefix = wine_prefix.empty() ? work_dir_ / "prefix" : wine_prefix;
-  if (wine_prefix.empty()) {
+  const fs::path prefix = options.wine_prefix.empty() ? work_dir_ / "prefix" : options.wine_prefix;
+  if (options.wine_prefix.empty()) {
     fs::path windows = prefix / "drive_c" / "windows";
     fs::create_directories(windows / "system32");
     for (const char* name : {"win.ini", "system.ini", "notepad.exe"}) std::ofstream(windows / name) << name;
@@ -111,43 +165,102 @@ DisplaySession::DisplaySession(int dpi, const std::vector<std::string>& argument
   fs::create_directories(work_dir_ / "runtime");
   chmod((work_dir_ / "runtime").c_str(), 0700);
 
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) throw std::runtime_error("no pipe");
-  xvfb_ = Spawn({Which("Xvfb"), "-displayfd", std::to_string(pipe_fds[1]), "-screen", "0", "1600x1200x24",
-                 "-nolisten", "tcp", "-noreset"},
-                Environment({}), work_dir_, pipe_fds[1]);
-  close(pipe_fds[1]);
-  const std::string display_name = ":" + ReadDisplayNumber(pipe_fds[0]);
-  close(pipe_fds[0]);
+  // The system's own programs, before any other interpreter the test's
+  // search path might offer to the input method's scripts.
+  std::vector<std::string> settings = {"HOME=" + work_dir_.string(),
+                                       "XDG_RUNTIME_DIR=" + (work_dir_ / "runtime").string(),
+                                       "PATH=/usr/bin:/bin:/usr/sbin:/sbin"};
+  const std::string display_name = options.desktop == Desktop::kX ? StartX(settings) : StartWayland(settings);
+  settings.push_back("DISPLAY=" + display_name);
+  XSetErrorHandler(IgnoreErrors);
   display_ = XOpenDisplay(display_name.c_str());
   if (!display_) throw std::runtime_error("cannot open " + display_name);
-
-  if (dpi != 96) {
-    const std::string resources = "Xft.dpi:\t" + std::to_string(dpi) + "\n";
+  if (options.dpi != 96) {
+    const std::string resources = "Xft.dpi:\t" + std::to_string(options.dpi) + "\n";
     XChangeProperty(display_, DefaultRootWindow(display_), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(resources.data()), static_cast<int>(resources.size()));
     Sync();
   }
-
-  std::vector<std::string> settings = {"DISPLAY=" + display_name, "HOME=" + work_dir_.string(),
-                                       "XDG_RUNTIME_DIR=" + (work_dir_ / "runtime").string()};
-  window_manager_ = Spawn({Which("openbox"), "--sm-disable"}, Environment(settings), work_dir_);
-  if (!WaitUntil([this] { return !Property(DefaultRootWindow(display_), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty(); }))
-    throw std::runtime_error("the window manager did not start");
+  if (options.desktop == Desktop::kX) {
+    helpers_.push_back(Spawn({Which("openbox"), "--sm-disable"}, Environment(settings), work_dir_));
+    if (!WaitUntil(
+            [this] { return !Property(DefaultRootWindow(display_), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty(); }))
+      throw std::runtime_error("the window manager did not start");
+  }
+  if (options.japanese_input) StartJapaneseInput(settings);
 
   std::vector<std::string> command = {NUPELUKA_BINARY};
-  command.insert(command.end(), arguments.begin(), arguments.end());
-  settings.insert(settings.end(), {"QT_QPA_PLATFORM=xcb", "LANG=C", "LC_ALL=C", "TZ=UTC",
-                                   "WINEPREFIX=" + prefix.string(),
+  command.insert(command.end(), options.arguments.begin(), options.arguments.end());
+  // A user who types Japanese has a UTF-8 locale.
+  const std::string locale = options.japanese_input ? "C.UTF-8" : "C";
+  settings.insert(settings.end(), {"LANG=" + locale, "LC_ALL=" + locale, "TZ=UTC", "WINEPREFIX=" + prefix.string(),
                                    "LSAN_OPTIONS=suppressions=" NUPELUKA_LSAN_SUPPRESSIONS});
   program_ = Spawn(command, Environment(settings), start_dir_);
+}
+
+std::string DisplaySession::StartX(std::vector<std::string>& settings) {
+  pid_t xvfb;
+  const std::string number = SpawnAndRead({Which("Xvfb"), "-displayfd", "{fd}", "-screen", "0", "1600x1200x24",
+                                           "-nolisten", "tcp", "-noreset"},
+                                          Environment(settings), work_dir_, xvfb);
+  helpers_.push_back(xvfb);
+  settings.push_back("QT_QPA_PLATFORM=xcb");
+  return ":" + number;
+}
+
+// The session's own toolkit platform is Wayland; X is there through XWayland,
+// which Weston starts at the first connection.
+std::string DisplaySession::StartWayland(std::vector<std::string>& settings) {
+  const fs::path log = work_dir_ / "weston.log";
+  helpers_.push_back(Spawn({Which("weston"), "--backend=headless-backend.so", "--xwayland", "--socket=nupeluka-wl",
+                            "--width=1600", "--height=1200", "--idle-time=0", "--log=" + log.string()},
+                           Environment(settings), work_dir_));
+  const std::string listening = "xserver listening on display ";
+  std::string display_name;
+  auto told = [&] {
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) {
+      if (auto at = line.find(listening); at != std::string::npos) display_name = line.substr(at + listening.size());
+    }
+    return !display_name.empty();
+  };
+  if (!WaitUntil(told, 20s)) throw std::runtime_error("Weston did not start XWayland");
+  settings.insert(settings.end(),
+                  {"WAYLAND_DISPLAY=nupeluka-wl", "XDG_SESSION_TYPE=wayland", "QT_QPA_PLATFORM=wayland"});
+  return display_name;
+}
+
+void DisplaySession::StartJapaneseInput(std::vector<std::string>& settings) {
+  pid_t bus;
+  const std::string bus_address = SpawnAndRead(
+      {Which("dbus-daemon"), "--session", "--nofork", "--nopidfile", "--print-address={fd}"},
+      Environment(settings), work_dir_, bus);
+  helpers_.push_back(bus);
+  const std::string ibus_address = "unix:path=" + (work_dir_ / "ibus-socket").string();
+  settings.insert(settings.end(), {"DBUS_SESSION_BUS_ADDRESS=" + bus_address, "IBUS_ADDRESS=" + ibus_address,
+                                   "GSETTINGS_BACKEND=memory", "QT_IM_MODULE=ibus"});
+  helpers_.push_back(Spawn({Which("ibus-daemon"), "--single", "--panel=disable", "--emoji-extension=disable",
+                            "--cache=none", "--address=" + ibus_address},
+                           Environment(settings), work_dir_));
+  // The engine is set once the daemon answers. Setting it also runs
+  // setxkbmap, whose failure makes its status useless: the engine in use
+  // tells.
+  const std::string ibus = Which("ibus");
+  auto ibus_says = [&](std::vector<std::string> words) {
+    words.insert(words.begin(), ibus);
+    return Run(words, Environment(settings));
+  };
+  if (!WaitUntil([&] { return ibus_says({"list-engine"}).status == 0; }, 30s))
+    throw std::runtime_error("IBus did not start");
+  ibus_says({"engine", "anthy"});
+  if (!WaitUntil([&] { return ibus_says({"engine"}).output == "anthy\n"; }, 30s))
+    throw std::runtime_error("IBus did not take the Anthy engine");
 }
 
 DisplaySession::~DisplaySession() {
   End(program_, SIGKILL);
   if (display_) XCloseDisplay(display_);
-  End(window_manager_, SIGTERM);
-  End(xvfb_, SIGTERM);
+  for (auto helper = helpers_.rbegin(); helper != helpers_.rend(); ++helper) End(*helper, SIGTERM);
   std::error_code ignored;
   fs::remove_all(work_dir_, ignored);
 }
@@ -175,7 +288,7 @@ std::vector<unsigned long> DisplaySession::Property(Window window, const char* n
   unsigned long count, after;
   unsigned char* data = nullptr;
   std::vector<unsigned long> values;
-  if (XGetWindowProperty(display_, window, Intern(name), 0, 4096, False, type, &actual_type, &format, &count, &after,
+  if (XGetWindowProperty(display_, window, Intern(name), 0, 1 << 20, False, type, &actual_type, &format, &count, &after,
                          &data) == Success &&
       data) {
     for (unsigned long i = 0; i < count; ++i) {
@@ -211,6 +324,52 @@ std::string DisplaySession::Describe() {
             (Viewable(window) ? " shown" : " hidden") + (Iconic(window) ? " iconic" : "") + "\n";
   }
   return text;
+}
+
+Window DisplaySession::FindAnyWindow(const char* utf8_name) {
+  std::vector<Window> pending = {DefaultRootWindow(display_)};
+  while (!pending.empty()) {
+    Window window = pending.back();
+    pending.pop_back();
+    if (window != DefaultRootWindow(display_) && Name(window) == utf8_name && Viewable(window)) return window;
+    Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display_, window, &root, &parent, &children, &count) && children) {
+      pending.insert(pending.end(), children, children + count);
+      XFree(children);
+    }
+  }
+  return 0;
+}
+
+std::vector<Window> DisplaySession::Stacking() {
+  std::vector<Window> shown;
+  for (unsigned long window : Property(DefaultRootWindow(display_), "_NET_CLIENT_LIST_STACKING", XA_WINDOW)) {
+    if (Viewable(window)) shown.push_back(window);
+  }
+  return shown;
+}
+
+Window DisplaySession::ActiveWindow() {
+  std::vector<unsigned long> active = Property(DefaultRootWindow(display_), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+  return active.empty() ? 0 : active[0];
+}
+
+DisplaySession::Rect DisplaySession::ScreenArea(Window window) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display_, window, &attributes)) return {0, 0, 0, 0};
+  Window child;
+  int x = 0, y = 0;
+  XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+  return {x, y, attributes.width, attributes.height};
+}
+
+DisplaySession::Rect DisplaySession::Screen() {
+  return {0, 0, DisplayWidth(display_, DefaultScreen(display_)), DisplayHeight(display_, DefaultScreen(display_))};
+}
+
+std::vector<unsigned long> DisplaySession::IconProperty(Window window) {
+  return Property(window, "_NET_WM_ICON", XA_CARDINAL);
 }
 
 Window DisplaySession::WaitWindow(const char* utf8_name, Point size) {
@@ -378,5 +537,16 @@ int DisplaySession::WaitExit(std::chrono::milliseconds timeout) {
 void DisplaySession::Stop() { kill(program_, SIGSTOP); }
 
 void DisplaySession::Continue() { kill(program_, SIGCONT); }
+
+Ended RunAlone(const std::string& program, const std::vector<std::string>& unset, const std::vector<std::string>& set) {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string text = *entry;
+    const std::string key = text.substr(0, text.find('='));
+    if (std::find(unset.begin(), unset.end(), key) == unset.end()) environment.push_back(text);
+  }
+  environment.insert(environment.end(), set.begin(), set.end());
+  return Run({program}, std::move(environment));
+}
 
 }  // namespace x_session

@@ -27,13 +27,28 @@ struct Area {
   int height;
 };
 
+// The desktop the program starts on.
+enum class Desktop {
+  kX,        // Xvfb with Openbox
+  kWayland,  // a headless Weston with XWayland, the session's toolkit platform Wayland
+};
+
+struct SessionOptions {
+  int dpi = 96;
+  std::vector<std::string> arguments;  // given to the program
+  Desktop desktop = Desktop::kX;
+  // IBus with Anthy on a private D-Bus session, Japanese input switched on.
+  bool japanese_input = false;
+  std::filesystem::path wine_prefix = {};  // a prefix of the case's own
+};
+
 class DisplaySession {
  public:
-  // Starts Xvfb (its display found with -displayfd) at the given screen
-  // density, Openbox, and the program (its times in UTC) in a start
-  // directory of its own with a small Wine prefix, or `wine_prefix` when
-  // given; `arguments` are given to the program.
-  DisplaySession(int dpi, const std::vector<std::string>& arguments, const std::filesystem::path& wine_prefix = {});
+  // Starts the desktop (Xvfb's display found with -displayfd, Weston's from
+  // its log) at the given screen density, and the program (its times in
+  // UTC) in a start directory of its own with a small Wine prefix, or the
+  // options' `wine_prefix` when given.
+  explicit DisplaySession(const SessionOptions& options);
   ~DisplaySession();
   DisplaySession(const DisplaySession&) = delete;
   DisplaySession& operator=(const DisplaySession&) = delete;
@@ -50,8 +65,22 @@ class DisplaySession {
   // The same, waited for.
   Window WaitWindow(const char* utf8_name, Point size = {0, 0});
   std::string Name(Window window);
+  // The same among every window of the server, with or without a window
+  // manager's lists.
+  Window FindAnyWindow(const char* utf8_name);
   // Every shown window's name and size, for a failure message.
   std::string Describe();
+  // The shown windows from bottom to top, as _NET_CLIENT_LIST_STACKING.
+  std::vector<Window> Stacking();
+  Window ActiveWindow();  // _NET_ACTIVE_WINDOW
+  // The client area in screen pixels, its origin on the screen.
+  struct Rect {
+    int x, y, width, height;
+  };
+  Rect ScreenArea(Window window);
+  Rect Screen();
+  // _NET_WM_ICON: the icons of each size, as width, height, then ARGB pixels.
+  std::vector<unsigned long> IconProperty(Window window);
   bool Viewable(Window window);
   bool Iconic(Window window);  // WM_STATE IconicState
   // _MOTIF_WM_HINTS: flags, functions, decorations.
@@ -95,15 +124,29 @@ class DisplaySession {
   std::vector<unsigned long> Image(Window window, Area area);
   void Sync();
   int ToScreen(int logical) const;
+  std::string StartX(std::vector<std::string>& settings);
+  std::string StartWayland(std::vector<std::string>& settings);
+  void StartJapaneseInput(std::vector<std::string>& settings);
 
   int dpi_;
+  std::vector<pid_t> helpers_;  // ended in reverse order
   std::filesystem::path work_dir_;
   std::filesystem::path start_dir_;
-  pid_t xvfb_ = -1;
-  pid_t window_manager_ = -1;
   pid_t program_ = -1;
   int exit_status_ = -1;
   Display* display_ = nullptr;
 };
+
+// How a program run alone ended: its status (128 + the signal that ended
+// it), what it wrote on standard output and on standard error.
+struct Ended {
+  int status;
+  std::string output;
+  std::string error;
+};
+
+// Runs a program to its end in the test's environment, less the variables
+// `unset`, plus the entries of `set`.
+Ended RunAlone(const std::string& program, const std::vector<std::string>& unset, const std::vector<std::string>& set);
 
 }  // namespace x_session

@@ -161,14 +161,14 @@ class WineInstaller : public testing::Test {
 };
 
 TEST_F(WineInstaller, TheCurrentEnvironmentAgainstTheCaptureBeforeShowsWhatTheInstallerChanged) {
-  DisplaySession session(96, {}, Prefix());
+  DisplaySession session({96, {}, x_session::Desktop::kX, false, Prefix()});
   Window main = CaptureBeforeAndInstall(session);
   ASSERT_FALSE(HasFailure());
   EXPECT_EQ(CompareAndReport(session, main, "", "before.WSE"), Report("\n", ""));
 }
 
 TEST_F(WineInstaller, TwoSavedCapturesShowWhatTheInstallerChanged) {
-  DisplaySession session(96, {}, Prefix());
+  DisplaySession session({96, {}, x_session::Desktop::kX, false, Prefix()});
   Window main = CaptureBeforeAndInstall(session);
   ASSERT_FALSE(HasFailure());
   ASSERT_TRUE(Capture(session, main, "after")) << session.Describe();
