@@ -16,29 +16,16 @@
 
 #include "support/report_bytes.h"
 #include "x11/display_session.h"
+#include "x11/program_layout.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using x_session::DisplaySession;
 using x_session::Point;
+using namespace program_layout;
 using namespace report_bytes;
 
-const char kMain[] = "ヌペルカ　Ver1.30";
-const char kNaming[] = "環境ファイル群名保存！！";
-const char kComparison[] = "Form3";
-const char kResult[] = "環境ファイル群比較結果一覧";
-const char kSaveAs[] = "名前を付けて保存";
-constexpr Point kSaveEnvButton{53, 12};
-constexpr Point kRelationEnvButton{158, 12};
-constexpr Point kNamingEdit{166, 68};
-constexpr Point kNamingOk{56, 94};
-constexpr Point kEnv1{261, 20};
-constexpr Point kEnv2{261, 44};
-constexpr Point kSizeCheck{248, 69};
-constexpr Point kDateCheck{351, 69};
-constexpr Point kCompareStart{122, 94};
-constexpr Point kResultSave{179, 391};
 
 
 // What the installer did, as the lists show it: entries read from a saved
