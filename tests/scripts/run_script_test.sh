@@ -22,6 +22,8 @@ expect_refusal() {
 
 expect_refusal 'ssh -X'
 expect_refusal 'ssh -X' QT_QPA_PLATFORM=xcb
+expect_refusal 'XWayland' WAYLAND_DISPLAY=wayland-0
+expect_refusal 'XWayland' QT_QPA_PLATFORM=linuxfb
 for platform in vnc 'vnc:size=800x600' 'vnc:port=5901' webgl 'webgl:port=8080' offscreen minimal \
                 'xcb;vnc' 'vnc;xcb' 'wayland;offscreen:fontengine=freetype' '*' 'xcb vnc'; do
   expect_refusal "asks for the platform" DISPLAY=:0 QT_QPA_PLATFORM="$platform"
