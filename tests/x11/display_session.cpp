@@ -237,8 +237,12 @@ void DisplaySession::StartJapaneseInput(std::vector<std::string>& settings) {
       Environment(settings), work_dir_, bus);
   helpers_.push_back(bus);
   const std::string ibus_address = "unix:path=" + (work_dir_ / "ibus-socket").string();
+  // Anthy starts in hiragana, as a user who types Japanese sets it up.
+  const fs::path settings_file = work_dir_ / ".config" / "glib-2.0" / "settings" / "keyfile";
+  fs::create_directories(settings_file.parent_path());
+  std::ofstream(settings_file) << "[org/freedesktop/ibus/engine/anthy/common]\ninput-mode=0\n";
   settings.insert(settings.end(), {"DBUS_SESSION_BUS_ADDRESS=" + bus_address, "IBUS_ADDRESS=" + ibus_address,
-                                   "GSETTINGS_BACKEND=memory", "QT_IM_MODULE=ibus"});
+                                   "GSETTINGS_BACKEND=keyfile", "QT_IM_MODULE=ibus"});
   helpers_.push_back(Spawn({Which("ibus-daemon"), "--single", "--panel=disable", "--emoji-extension=disable",
                             "--cache=none", "--address=" + ibus_address},
                            Environment(settings), work_dir_));
@@ -445,10 +449,11 @@ void DisplaySession::Key(const char* keysym, unsigned int modifiers) {
   Sync();
 }
 
-void DisplaySession::Type(const std::string& ascii) {
+void DisplaySession::Type(const std::string& ascii, std::chrono::milliseconds between) {
   for (char c : ascii) {
-    if (c == '.') {
-      Key("period");
+    Pause(between);
+    if (c == '.' || c == ' ') {
+      Key(c == '.' ? "period" : "space");
     } else {
       const char name[] = {static_cast<char>(std::tolower(static_cast<unsigned char>(c))), '\0'};
       Key(name, std::isupper(static_cast<unsigned char>(c)) ? ShiftMask : 0);

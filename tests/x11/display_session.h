@@ -99,7 +99,9 @@ class DisplaySession {
   // Input as a person makes it.
   void Click(Window window, Point at);
   void Key(const char* keysym, unsigned int modifiers = 0);  // ShiftMask, ControlMask
-  void Type(const std::string& ascii);
+  // Each key pressed and released in turn; `between` keys at a person's
+  // pace, which an input method's engine may need to compose them.
+  void Type(const std::string& ascii, std::chrono::milliseconds between = std::chrono::milliseconds(0));
   // What a taskbar and a caption bar's close box ask the window manager;
   // Activate waits until the window is the active one.
   void Activate(Window window);

@@ -29,6 +29,11 @@ constexpr Point kEndButton{158, 34};
 constexpr Point kMinimizeButton{106, 24};
 constexpr Point kDeleteEnvButton{53, 34};
 constexpr Point kNamingEdit{166, 68};
+struct Rectangle {
+  Point at;
+  Point size;
+};
+constexpr Rectangle kNamingEditArea{{6, 58}, {321, 20}};
 constexpr Point kNamingOk{56, 94};
 constexpr Point kNamingCancel{166, 94};
 constexpr Point kNamingList{278, 94};

@@ -522,17 +522,24 @@ void EveryWindowHasTheProgramsIcon(DisplaySession& session) {
   EXPECT_NE(opened(main, kSaveEnvButton, kNaming), 0u);
 }
 
-// しんき typed through IBus and Anthy, converted and committed, names the
-// environment file 新規.WSE.
+// しんき typed through IBus and Anthy (in hiragana), converted with Space and
+// committed with Return over the selected "*.WES", names the environment
+// file 新規.WSE.
 void JapaneseTypedThroughIBus(DisplaySession& session) {
   Window main = Main(session);
   session.Click(main, kSaveEnvButton);
   Window naming = session.WaitWindow(kNaming);
   ASSERT_NE(naming, 0u);
-  session.Key("j", ControlMask);  // Anthy's on key, beside 半角/全角: from Latin to hiragana
-  session.Type("sinki");
-  session.Key("space");
+  // At a person's pace: the engine composes one key at a time and loses
+  // keys of a burst that arrives within a millisecond.
+  constexpr auto kPersonsPace = 100ms;
+  session.Type("sinki ", kPersonsPace);
+  DisplaySession::Pause(kPersonsPace);
+  const auto converting = session.Pixels(naming, kNamingEditArea.at, kNamingEditArea.size);
   session.Key("Return");
+  ASSERT_TRUE(DisplaySession::WaitUntil(
+      [&] { return session.Pixels(naming, kNamingEditArea.at, kNamingEditArea.size) != converting; }))
+      << "the conversion was never committed";
   session.Click(naming, kNamingOk);
   EXPECT_TRUE(DisplaySession::WaitUntil([&] { return fs::exists(session.StartDirectory() / "新規.WSE"); }))
       << "files: " << [&] {
@@ -598,20 +605,12 @@ std::string MissingTools(const SessionOptions& options) {
   return missing;
 }
 
-// Headless, IBus with Anthy converts しんき to 新規 for a client of its own,
-// and the toolkit's IBus input context hands it the keys, which the engine
-// takes; but no preedit or commit comes back to the toolkit, so nothing
-// reaches the edit box. Until that is understood the case is skipped.
-constexpr const char* kIBusNotDrivableHeadless =
-    "IBus takes the typed keys but returns no preedit or commit to the toolkit on a headless display";
-
 class RealDisplay : public ::testing::TestWithParam<Case> {};
 
 TEST_P(RealDisplay, Behaves) {
   if (std::string missing = MissingTools(GetParam().options); !missing.empty()) {
     GTEST_SKIP() << "not installed (scripts/install-deps.sh installs them):" << missing;
   }
-  if (GetParam().options.japanese_input) GTEST_SKIP() << kIBusNotDrivableHeadless;
   DisplaySession session(GetParam().options);
   GetParam().run(session);
   if (HasFailure()) ADD_FAILURE() << "windows at the end:\n" << session.Describe();
