@@ -1,6 +1,10 @@
 // The program's windows as the real-display tests meet them: captions as the
-// window system shows them, client sizes, and where a person clicks.
+// window system shows them, client sizes, where a person clicks, and a
+// capture made through them.
 #pragma once
+
+#include <filesystem>
+#include <string>
 
 #include "x11/display_session.h"
 
@@ -48,5 +52,19 @@ constexpr Point kCompareEnd{322, 94};
 constexpr Point kResultEnd{65, 391};
 constexpr Point kResultSave{179, 391};
 constexpr Point kCancelButton{64, 152};
+
+// Saves the current environment as `name` through the naming dialog; whether
+// the file came.
+inline bool Captures(x_session::DisplaySession& session, Window main, const std::string& name) {
+  session.Click(main, kSaveEnvButton);
+  Window naming = session.WaitWindow(kNaming);
+  if (!naming) return false;
+  session.Click(naming, kNamingEdit);
+  session.Key("a", ControlMask);
+  session.Type(name);
+  session.Click(naming, kNamingOk);
+  return x_session::DisplaySession::WaitUntil(
+      [&] { return std::filesystem::exists(session.StartDirectory() / (name + ".WSE")); });
+}
 
 }  // namespace program_layout

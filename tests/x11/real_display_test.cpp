@@ -67,16 +67,6 @@ Window CompareWithFirstSaved(DisplaySession& session, Window main) {
   return session.WaitWindow(kResult);
 }
 
-bool Captures(DisplaySession& session, Window main, const std::string& name) {
-  session.Click(main, kSaveEnvButton);
-  Window naming = session.WaitWindow(kNaming);
-  if (!naming) return false;
-  session.Click(naming, kNamingEdit);
-  session.Key("a", ControlMask);
-  session.Type(name);
-  session.Click(naming, kNamingOk);
-  return DisplaySession::WaitUntil([&] { return fs::exists(session.StartDirectory() / (name + ".WSE")); });
-}
 
 // Opens the delete dialog beside the windows already open and presses "-";
 // the delete dialog, 0 if it did not open.

@@ -97,22 +97,11 @@ class WineInstaller : public testing::Test {
   Window CaptureBeforeAndInstall(DisplaySession& session) {
     Window main = session.WaitWindow(kMain);
     EXPECT_NE(main, 0u) << session.Describe();
-    EXPECT_TRUE(main && Capture(session, main, "before")) << session.Describe();
+    EXPECT_TRUE(main && Captures(session, main, "before")) << session.Describe();
     EXPECT_TRUE(Wine(Quoted(NUPELUKA_WINE_INSTALLER) + " install")) << Bytes(Log());
     return main;
   }
 
-  // Saves the current environment under `name` through the naming dialog.
-  bool Capture(DisplaySession& session, Window main, const std::string& name) {
-    session.Click(main, kSaveEnvButton);
-    Window naming = session.WaitWindow(kNaming);
-    if (!naming) return false;
-    session.Click(naming, kNamingEdit);
-    session.Key("a", ControlMask);
-    session.Type(name);
-    session.Click(naming, kNamingOk);
-    return DisplaySession::WaitUntil([&] { return fs::exists(session.StartDirectory() / (name + ".WSE")); });
-  }
 
   // Compares two environments (a saved one typed by name, or the live one
   // when `base` is empty) with both checks, and saves the report.
@@ -158,7 +147,7 @@ TEST_F(WineInstaller, TwoSavedCapturesShowWhatTheInstallerChanged) {
   DisplaySession session({96, {}, x_session::Desktop::kX, false, Prefix()});
   Window main = CaptureBeforeAndInstall(session);
   ASSERT_FALSE(HasFailure());
-  ASSERT_TRUE(Capture(session, main, "after")) << session.Describe();
+  ASSERT_TRUE(Captures(session, main, "after")) << session.Describe();
   EXPECT_EQ(CompareAndReport(session, main, "after.WSE", "before.WSE"), Report("\n", "\n"));
 }
 
