@@ -356,6 +356,7 @@ void MessagesWhileBusyAreOnTop(DisplaySession& session) {
   ASSERT_NE(comparison, 0u);
   for (const char* name : {"missing.WSE", "cut.WSE"}) {
     SCOPED_TRACE(name);
+    Front(session, comparison);  // typed keys go to it, whoever had the focus after the last box
     session.Click(comparison, kEnv2);
     session.Key("a", ControlMask);
     session.Type(name);
@@ -498,6 +499,8 @@ void EveryWindowHasTheProgramsIcon(DisplaySession& session) {
   ASSERT_NE(box, 0u);
   session.Key("Return");
   ASSERT_TRUE(DisplaySession::WaitUntil([&] { return !session.Viewable(box); }));
+  ASSERT_TRUE(DisplaySession::WaitUntil([&] { return session.ActiveWindow() == comparison; }))
+      << "the focus did not come back from the box";
   session.Click(comparison, kEnv2);
   session.Key("Down");
   Window result = opened(comparison, kCompareStart, kResult);
