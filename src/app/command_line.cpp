@@ -1,12 +1,13 @@
 #include "app/command_line.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+
+#include "platform/text_codec.h"
 
 namespace {
 
@@ -49,13 +50,6 @@ std::string Version(const ProgramFacts& facts) {
          "This is free software under the MIT License; there is NO WARRANTY.\n";
 }
 
-std::string Lowered(std::string_view text) {
-  std::string lowered(text);
-  std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lowered;
-}
-
 }  // namespace
 
 std::optional<std::string> AnswerToCommandLine(int argc, const char* const* argv, const ProgramFacts& facts,
@@ -75,7 +69,8 @@ bool JapaneseMessageLocale(const char* lc_all, const char* lc_messages, const ch
       break;
     }
   }
-  const std::string name = Lowered(locale);
+  std::string name = locale;
+  std::ranges::transform(name, name.begin(), platform::AsciiLower);
   const bool utf8 = name.find(".utf-8") != std::string::npos || name.find(".utf8") != std::string::npos;
   return name.starts_with("ja") && utf8;
 }

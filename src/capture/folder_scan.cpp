@@ -84,4 +84,10 @@ void StoreInTableOrder(platform::TStrings& sorted, model::EntryList lines, model
   table.count = static_cast<std::int32_t>(table.entries.size());
 }
 
+void StoreInTableOrder(model::EntryList lines, model::EnvironmentTable& table) {
+  platform::TStrings sorted;
+  sorted.SetSorted(true);
+  StoreInTableOrder(sorted, std::move(lines), table);
+}
+
 }  // namespace capture

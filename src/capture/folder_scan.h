@@ -40,5 +40,7 @@ model::EntryList BucketKeysFirst(const platform::TStrings& sorted, const std::fu
 // of a long sort or copy.
 void StoreInTableOrder(platform::TStrings& sorted, model::EntryList lines, model::EnvironmentTable& table,
                        const std::function<void()>& pause = [] {});
+// The same where no list is to keep the lines.
+void StoreInTableOrder(model::EntryList lines, model::EnvironmentTable& table);
 
 }  // namespace capture

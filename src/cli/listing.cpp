@@ -1,7 +1,11 @@
 #include "cli/listing.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "forms/texts.h"
 #include "platform/text_codec.h"
@@ -29,6 +33,13 @@ std::string IsoTime(std::string_view date, std::string_view time) {
          "T" + std::string(time);
 }
 
+struct ListedEntry {
+  std::string name;  // CP932, as listed
+  bool folder = false;
+  std::uint64_t size = 0;
+  std::string written;  // "YYYY-MM-DDThh:mm:ss", local time as recorded
+};
+
 std::optional<ListedEntry> ParseFile(std::string_view line) {
   // name, gap, " " size, gap, " " date, gap, time
   const size_t tail = kGap.size() + 1 + kDateLength + kGap.size() + kTimeLength;
@@ -43,6 +54,21 @@ std::optional<ListedEntry> ParseFile(std::string_view line) {
   entry.size = std::stoull(std::string(rest.substr(gap + 4)));
   entry.written = IsoTime(date, time);
   return entry;
+}
+
+// One listed line read back: a listed entry is the entry line with its "*"
+// and backslash bytes made spaces, and a line feed at its end when it was
+// read from a file.
+std::optional<ListedEntry> ParseListed(std::string_view line) {
+  line = WithoutLineFeed(line);
+  const std::string folder_mark = "\t " + texts::kFolderWord;
+  if (line.ends_with(folder_mark)) {
+    ListedEntry entry;
+    entry.name = std::string(line.substr(0, line.size() - folder_mark.size()));
+    entry.folder = true;
+    return entry;
+  }
+  return ParseFile(line);
 }
 
 // A listed line per heading-delimited folder: calls `each` with the folder's
@@ -98,27 +124,40 @@ void JsonEntryStart(std::ostream& out, const char* folder, const ListedEntry& en
   out << ", \"type\": \"" << (entry.folder ? "folder" : "file") << '"';
 }
 
+// A JSON array under its key, one entry a line.
+class JsonArray {
+ public:
+  JsonArray(std::ostream& out, const char* key) : out_(out) { out_ << "  \"" << key << "\": ["; }
+  // Where the next entry is written.
+  std::ostream& Next() {
+    out_ << (empty_ ? "\n    " : ",\n    ");
+    empty_ = false;
+    return out_;
+  }
+  void End() { out_ << (empty_ ? "]" : "\n  ]"); }
+
+ private:
+  std::ostream& out_;
+  bool empty_ = true;
+};
+
 void JsonList(std::ostream& out, const char* key, const platform::TStrings& list) {
-  out << "  \"" << key << "\": [";
-  const char* separator = "\n    ";
+  JsonArray array(out, key);
   ForEachEntry(list, [&](const char* folder, std::string_view line) {
     std::optional<ListedEntry> entry = ParseListed(line);
     if (!entry) return;
-    out << separator;
-    JsonEntryStart(out, folder, *entry);
+    JsonEntryStart(array.Next(), folder, *entry);
     if (!entry->folder) {
       out << ", ";
       JsonTimes(out, *entry);
     }
     out << '}';
-    separator = ",\n    ";
   });
-  out << (separator[0] == ',' ? "\n  ]" : "]");
+  array.End();
 }
 
 void JsonChanged(std::ostream& out, const platform::TStrings& list) {
-  out << "  \"changed\": [";
-  const char* separator = "\n    ";
+  JsonArray array(out, "changed");
   std::optional<ListedEntry> before;
   ForEachEntry(list, [&](const char* folder, std::string_view line) {
     std::optional<ListedEntry> entry = ParseListed(line);
@@ -127,18 +166,16 @@ void JsonChanged(std::ostream& out, const platform::TStrings& list) {
       return;
     }
     if (entry) {
-      out << separator;
-      JsonEntryStart(out, folder, *entry);
+      JsonEntryStart(array.Next(), folder, *entry);
       out << ", \"before\": {";
       JsonTimes(out, *before);
       out << "}, \"after\": {";
       JsonTimes(out, *entry);
       out << "}}";
-      separator = ",\n    ";
     }
     before.reset();
   });
-  out << (separator[0] == ',' ? "\n  ]" : "]");
+  array.End();
 }
 
 void ListingSection(std::ostream& out, const std::string& title, const platform::TStrings& list,
@@ -146,24 +183,11 @@ void ListingSection(std::ostream& out, const std::string& title, const platform:
   out << platform::TerminalFromCp932(title) << '\n';
   int index = 0;
   for (std::string_view line : list) {
-    const bool heading = line == texts::kWindowsHeading || line == texts::kSystemHeading;
-    out << (heading ? "" : mark(index++)) << platform::TerminalFromCp932(WithoutLineFeed(line)) << '\n';
+    out << (IsFolderHeading(line) ? "" : mark(index++)) << platform::TerminalFromCp932(WithoutLineFeed(line)) << '\n';
   }
 }
 
 }  // namespace
-
-std::optional<ListedEntry> ParseListed(std::string_view line) {
-  line = WithoutLineFeed(line);
-  const std::string folder_mark = "\t " + texts::kFolderWord;
-  if (line.ends_with(folder_mark)) {
-    ListedEntry entry;
-    entry.name = std::string(line.substr(0, line.size() - folder_mark.size()));
-    entry.folder = true;
-    return entry;
-  }
-  return ParseFile(line);
-}
 
 void WriteListing(std::ostream& out, const ResultLists& lists) {
   ListingSection(out, texts::kReportDeletedTitle, lists.deleted, [](int) { return "- "; });

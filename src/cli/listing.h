@@ -2,26 +2,11 @@
 // JSON.
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <ostream>
-#include <string>
-#include <string_view>
 
 #include "cli/operations.h"
 
 namespace cli {
-
-// One listed line read back: a listed entry is the entry line with its "*"
-// and backslash bytes made spaces, and a line feed at its end when it was
-// read from a file.
-struct ListedEntry {
-  std::string name;  // CP932, as listed
-  bool folder = false;
-  std::uint64_t size = 0;
-  std::string written;  // "YYYY-MM-DDThh:mm:ss", local time as recorded
-};
-std::optional<ListedEntry> ParseListed(std::string_view line);
 
 // Each list under its report title, its lines marked "-" (deleted), "+"
 // (added), and "<" / ">" (the older and the newer line of a changed file),

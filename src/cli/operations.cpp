@@ -1,5 +1,6 @@
 #include "cli/operations.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "capture/environment_file.h"
@@ -24,10 +25,19 @@ void ScanFolder(const std::string& folder, model::EnvironmentTable& into, Progre
   if (walk.end == capture::WalkEnd::NotOpened) {
     throw Trouble("cannot list the folder " + folder);
   }
-  platform::TStrings sorted;
-  sorted.SetSorted(true);
-  capture::StoreInTableOrder(sorted, std::move(walk.lines), into);
+  capture::StoreInTableOrder(std::move(walk.lines), into);
 }
+
+// Starts the file `path` (as the disk spells it).
+void Start(std::optional<platform::AtomicFile>& file, const std::string& path) {
+  try {
+    file.emplace(platform::NativePath{path});
+  } catch (const platform::Error&) {
+    throw Trouble("cannot create " + path);
+  }
+}
+
+Trouble CannotWrite(const std::string& path) { return Trouble("cannot write " + path + " (is the disk full?)"); }
 
 // A result list of the comparison kept in a list of lines.
 class LinesList : public compare::ResultList {
@@ -59,13 +69,12 @@ class ComparisonProgress : public compare::ProgressHooks {
 };
 
 bool HoldsFindings(const platform::TStrings& list) {
-  for (std::string_view line : list) {
-    if (line != texts::kWindowsHeading && line != texts::kSystemHeading) return true;
-  }
-  return false;
+  return std::ranges::any_of(list, [](std::string_view line) { return !IsFolderHeading(line); });
 }
 
 }  // namespace
+
+bool IsFolderHeading(std::string_view line) { return line == texts::kWindowsHeading || line == texts::kSystemHeading; }
 
 bool ResultLists::Differ() const { return HoldsFindings(deleted) || HoldsFindings(added) || HoldsFindings(changed); }
 
@@ -75,45 +84,39 @@ void ScanFolders(Environment& into, Progress& progress) {
 }
 
 void LoadFile(const std::string& path, Environment& into, Progress& progress) {
-  const std::string shown = platform::DisplayUtf8FromCp932(platform::Cp932FromUtf8(path));
-  progress.Show("reading " + shown);
+  progress.Show("reading " + path);
   auto tick = [&progress] { progress.CheckInterrupt(); };
   switch (compare::ReadEnvironmentContent(path, into.windows, into.system, false, tick)) {
     case compare::ReadOutcome::Loaded:
       return;
     case compare::ReadOutcome::CannotOpen:
-      throw Trouble("cannot open " + shown + " (missing, or not a regular file)");
+      throw Trouble("cannot open " + path + " (missing, or not a regular file)");
     case compare::ReadOutcome::ReadFailure:
-      throw Trouble("cannot read " + shown + " (truncated, or a read error)");
+      throw Trouble("cannot read " + path + " (truncated, or a read error)");
     case compare::ReadOutcome::TooLarge:
-      throw Trouble(shown + " is larger than the memory this machine can give");
+      throw Trouble(path + " is larger than the memory this machine can give");
     case compare::ReadOutcome::OutOfMemory:
-      throw Trouble("out of memory while reading " + shown);
+      throw Trouble("out of memory while reading " + path);
     case compare::ReadOutcome::Cancelled:
       break;
   }
   throw InterruptedError{};
 }
 
-std::string Capture(const std::string& env_dir, const std::string& typed, Progress& progress) {
+void Capture(const std::string& env_dir, const std::string& typed, Progress& progress) {
   const std::string path = capture::EnvironmentFilePath(env_dir, typed);
   if (!capture::IsAcceptableName(capture::EnvironmentName(typed))) {
     throw Trouble("cannot create " + path + ": a name may not hold \\ / : * ? \" < > | or control characters");
   }
   std::optional<platform::AtomicFile> file;
-  try {
-    file.emplace(platform::NativePath{path});
-  } catch (const platform::Error&) {
-    throw Trouble("cannot create " + path);
-  }
+  Start(file, path);
   Environment live;
   ScanFolders(live, progress);
   progress.Show("writing " + path);
   auto sink = [&file](std::string_view bytes) { return file->Write(bytes); };
   const bool written =
       capture::WriteEnvironmentFile(sink, live.windows, live.system, [&progress] { progress.Step(); });
-  if (!written || !file->Commit()) throw Trouble("cannot write " + path + " (is the disk full?)");
-  return path;
+  if (!written || !file->Commit()) throw CannotWrite(path);
 }
 
 void Compare(const Environment& base, const Environment& comparison, compare::Checks checks, ResultLists& lists,
@@ -128,15 +131,11 @@ void Compare(const Environment& base, const Environment& comparison, compare::Ch
 
 void SaveReport(const std::string& path, const ResultLists& lists, Progress& progress) {
   std::optional<platform::AtomicFile> file;
-  try {
-    file.emplace(platform::NativePath{path});
-  } catch (const platform::Error&) {
-    throw Trouble("cannot create " + path);
-  }
+  Start(file, path);
   progress.Show("writing " + path);
   results::ReportTicks ticks{[] {}, [&progress] { progress.Step(); }};
   if (!results::WriteReport(*file, {lists.deleted, lists.added, lists.changed}, ticks) || !file->Commit()) {
-    throw Trouble("cannot write " + path + " (is the disk full?)");
+    throw CannotWrite(path);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "cli/progress.h"
 #include "compare/comparison.h"
@@ -33,6 +34,9 @@ struct ResultLists {
   bool Differ() const;
 };
 
+// Whether a list line is one of the folder headings.
+bool IsFolderHeading(std::string_view line);
+
 // The Windows folder and the System folder now.
 void ScanFolders(Environment& into, Progress& progress);
 
@@ -40,8 +44,8 @@ void ScanFolders(Environment& into, Progress& progress);
 void LoadFile(const std::string& path, Environment& into, Progress& progress);
 
 // Scans both folders and writes the environment file that the typed name
-// (CP932) gives in `env_dir`; the path written.
-std::string Capture(const std::string& env_dir, const std::string& typed, Progress& progress);
+// (CP932) gives in `env_dir`.
+void Capture(const std::string& env_dir, const std::string& typed, Progress& progress);
 
 // Compares `base` (the newer side) with `comparison` (the older one).
 void Compare(const Environment& base, const Environment& comparison, compare::Checks checks, ResultLists& lists,

@@ -5,6 +5,7 @@
 #include <QPixmap>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/error.h"
 #include "platform/qt_text.h"
@@ -12,25 +13,36 @@
 namespace platform {
 namespace {
 
-// The picture's drawn part, centred on a transparent square.
+// The smallest rectangle that holds every pixel drawn (not palette entry 0).
+QRect DrawnPart(const TPicture& picture) {
+  int left = picture.Width, top = picture.Height, right = -1, bottom = -1;
+  for (int y = 0; y < picture.Height; ++y) {
+    const std::uint8_t* row = picture.Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(picture.Width);
+    for (int x = 0; x < picture.Width; ++x) {
+      if (row[x] == 0) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = y;
+    }
+  }
+  return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The picture's drawn part, centred on a transparent square, premultiplied
+// for smooth scaling.
 QImage OnTransparentSquare(const TPicture& picture) {
   QImage indexed = ToQtImage(picture);
   indexed.setColor(0, qRgba(0, 0, 0, 0));
-  QRect drawn;
-  for (int y = 0; y < picture.Height; ++y) {
-    for (int x = 0; x < picture.Width; ++x) {
-      if (indexed.pixelIndex(x, y) != 0) drawn |= QRect(x, y, 1, 1);
-    }
-  }
+  const QRect drawn = DrawnPart(picture);
   // Copying beyond the picture's edges fills with transparent pixels.
   int side = std::max(drawn.width(), drawn.height());
-  return indexed.convertToFormat(QImage::Format_ARGB32)
+  return indexed.convertToFormat(QImage::Format_ARGB32_Premultiplied)
       .copy(drawn.x() - (side - drawn.width()) / 2, drawn.y() - (side - drawn.height()) / 2, side, side);
 }
 
 QImage Scaled(const QImage& square, int size) {
-  return square.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-      .scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+  return square.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)
       .convertToFormat(QImage::Format_ARGB32);
 }
 

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <functional>
 #include <limits>
-#include <string>
 #include <new>
+#include <string>
 #include <utility>
 
 namespace platform {

@@ -93,8 +93,10 @@ std::string DisplayUtf8FromCp932(std::string_view cp932) {
 std::string TerminalFromCp932(std::string_view cp932) {
   if (IsAscii(cp932)) return std::string(cp932);
   static Converter converter(nl_langinfo(CODESET), "CP932");
-  return *converter.Convert(
-      cp932, [](std::string& out) { out += '?'; }, [](std::string_view rest) { return IsCp932LeadByte(static_cast<unsigned char>(rest[0])) && rest.size() > 1 ? size_t{2} : size_t{1}; });
+  auto character = [](std::string_view rest) {
+    return IsCp932LeadByte(static_cast<unsigned char>(rest[0])) && rest.size() > 1 ? size_t{2} : size_t{1};
+  };
+  return *converter.Convert(cp932, [](std::string& out) { out += '?'; }, character);
 }
 
 }  // namespace platform

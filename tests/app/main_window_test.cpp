@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/program_windows.h"
+#include "capture/scratch_folder.h"
 #include "forms/windows.h"
 #include "platform/atomic_file.h"
 #include "support/gui.h"
@@ -112,15 +113,6 @@ TEST(MainWindow, StartDirectoryGoneDuringARunFailsTheCapture) {
 
 // A capture killed before it ended left its temporary file; the next start
 // removes it. That of a capture still running (here: this process's) stays.
-// The hidden names in a folder.
-std::set<std::string> Temporaries(const std::filesystem::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().filename().string().starts_with('.')) names.insert(entry.path().filename().string());
-  }
-  return names;
-}
-
 // A capture that ended with its program leaves a temporary file; the next
 // start removes it, and leaves one still being written.
 TEST(MainWindow, StartUpRemovesStaleTemporaryFilesOnly) {
@@ -132,9 +124,9 @@ TEST(MainWindow, StartUpRemovesStaleTemporaryFilesOnly) {
     _exit(0);
   }
   waitpid(ended, nullptr, 0);
-  ASSERT_EQ(Temporaries(dir.Path()).size(), 2u);
+  ASSERT_EQ(capture_testing::HiddenNames(dir.Path()).size(), 2u);
   ProgramWindows windows;
-  const std::set<std::string> kept = Temporaries(dir.Path());
+  const std::set<std::string> kept = capture_testing::HiddenNames(dir.Path());
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_TRUE(kept.begin()->starts_with(".live.WSE.nupeluka-")) << *kept.begin();
 }

@@ -129,15 +129,6 @@ TEST(AtomicFile, AReplacedFileKeepsItsPermissionsAndALinkStaysALink) {
   EXPECT_EQ(Names(folder.Path()), (std::set<std::string>{"private.WSE", "elsewhere", "link.WSE", "chain.WSE"}));
 }
 
-// The names in a folder that start with a dot.
-std::set<std::string> HiddenNames(const fs::path& folder) {
-  std::set<std::string> hidden;
-  for (const auto& name : Names(folder)) {
-    if (name.starts_with('.')) hidden.insert(name);
-  }
-  return hidden;
-}
-
 mode_t ModeOf(const fs::path& path) {
   struct stat st {};
   EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;

@@ -63,6 +63,15 @@ inline std::set<std::string> Names(const fs::path& folder) {
   return names;
 }
 
+// The names in a folder that start with a dot.
+inline std::set<std::string> HiddenNames(const fs::path& folder) {
+  std::set<std::string> hidden;
+  for (const auto& name : Names(folder)) {
+    if (name.starts_with('.')) hidden.insert(name);
+  }
+  return hidden;
+}
+
 // Fixes the time zone for the test: Japan, nine hours ahead of UTC.
 inline void UseJapanTime() {
   setenv("TZ", "JST-9", 1);

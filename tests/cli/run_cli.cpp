@@ -4,22 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "capture/scratch_folder.h"
 
 namespace cli_testing {
-namespace {
-
-std::string Slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-}  // namespace
 
 CliRun RunCli(const std::vector<std::string>& arguments) {
   char pattern[] = "/tmp/nupeluka-cli-run-XXXXXX";
@@ -39,7 +28,7 @@ CliRun RunCli(const std::vector<std::string>& arguments) {
   }
   int status = 0;
   waitpid(child, &status, 0);
-  CliRun run{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), Slurp(out), Slurp(err)};
+  CliRun run{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), capture_testing::Read(out), capture_testing::Read(err)};
   std::filesystem::remove_all(outputs);
   return run;
 }

@@ -3,17 +3,14 @@
 // real program driven by X input. The installer (wine/setup.c) adds a file to
 // each folder, grows one, re-dates another and removes one; the lists and
 // the report must show exactly that.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "capture/scratch_folder.h"
 #include "support/report_bytes.h"
 #include "x11/display_session.h"
 #include "x11/program_layout.h"
@@ -49,13 +46,6 @@ std::string Report(const std::string& saved_end, const std::string& current_end)
          "tinyapp-size.dll \t  200 \t  03/04/2002 \t 05:06:07" + current_end + kDifferingEnd;
 }
 
-std::string Bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // A Wine prefix of each case's own, made by wineboot in the build folder.
 class WineInstaller : public testing::Test {
  protected:
@@ -68,11 +58,11 @@ class WineInstaller : public testing::Test {
                          fs::is_directory(Prefix() / "drive_c" / "windows" / "system32");
     if (!can_run) {
       const std::string why = "Wine cannot run here (" NUPELUKA_WINE " with its installer " NUPELUKA_WINE_INSTALLER
-                              "); " + Log().string() + " says:\n" + Bytes(Log());
+                              "); " + Log().string() + " says:\n" + capture_testing::Read(Log());
       if (std::getenv("CI")) FAIL() << why;
       GTEST_SKIP() << why;
     }
-    ASSERT_TRUE(Wine(Quoted(NUPELUKA_WINE_INSTALLER) + " prepare")) << Bytes(Log());
+    ASSERT_TRUE(Wine(Quoted(NUPELUKA_WINE_INSTALLER) + " prepare")) << capture_testing::Read(Log());
   }
 
   fs::path Prefix() const { return work_ / "prefix"; }
@@ -98,7 +88,7 @@ class WineInstaller : public testing::Test {
     Window main = session.WaitWindow(kMain);
     EXPECT_NE(main, 0u) << session.Describe();
     EXPECT_TRUE(main && Captures(session, main, "before")) << session.Describe();
-    EXPECT_TRUE(Wine(Quoted(NUPELUKA_WINE_INSTALLER) + " install")) << Bytes(Log());
+    EXPECT_TRUE(Wine(Quoted(NUPELUKA_WINE_INSTALLER) + " install")) << capture_testing::Read(Log());
     return main;
   }
 
@@ -124,7 +114,7 @@ class WineInstaller : public testing::Test {
     session.Key("Return");
     const fs::path report = session.StartDirectory() / "report.TXT";
     EXPECT_TRUE(DisplaySession::WaitUntil([&] { return fs::exists(report); })) << session.Describe();
-    return Bytes(report);
+    return capture_testing::Read(report);
   }
 
   void Retype(DisplaySession& session, Window dialog, Point box, const std::string& text) {
