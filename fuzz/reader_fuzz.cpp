@@ -16,7 +16,7 @@ namespace {
 class Lines : public compare::ResultList {
  public:
   void Clear() override { count_ = 0; }
-  void Add(std::string line) override { count_ += line.size(); }
+  void Add(std::string_view line) override { count_ += line.size(); }
 
  private:
   size_t count_ = 0;

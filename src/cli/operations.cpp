@@ -44,7 +44,7 @@ class LinesList : public compare::ResultList {
  public:
   explicit LinesList(platform::TStrings& lines) : lines_(lines) {}
   void Clear() override { lines_.Clear(); }
-  void Add(std::string line) override { lines_.Add(line); }
+  void Add(std::string_view line) override { lines_.Add(line); }
 
  private:
   platform::TStrings& lines_;

@@ -11,13 +11,6 @@
 namespace compare {
 namespace {
 
-// The name part with its "*"; an entry without one is its own name part and
-// matches only an entry equal to it.
-std::string_view NameKey(std::string_view entry) {
-  size_t star = entry.find('*');
-  return star == std::string_view::npos ? entry : entry.substr(0, star + 1);
-}
-
 std::string_view From(std::string_view text, size_t offset) {
   return offset <= text.size() ? text.substr(offset) : std::string_view();
 }
@@ -29,48 +22,8 @@ bool IsFolderLine(std::string_view entry, size_t star) {
   return From(entry, star + 1).starts_with(texts::kFolderWord);
 }
 
-// Every byte "A" to "Z" of eight as lower case.
-std::uint64_t LowerWord(std::uint64_t bytes) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  const std::uint64_t seven_bits = bytes & (0x7F * kOnes);
-  const std::uint64_t above_z = seven_bits + (0x7F - 'Z') * kOnes;  // top bit set above "Z"
-  const std::uint64_t from_a = seven_bits + (0x80 - 'A') * kOnes;   // top bit set from "A" on
-  const std::uint64_t upper = from_a & ~above_z & ~bytes & (0x80 * kOnes);
-  return bytes | (upper >> 2);
-}
-
-// A hash of a name part with its letters taken as lower case.
-std::uint64_t NameHash(std::string_view name) {
-  std::uint64_t hash = name.size() * 0x9E3779B97F4A7C15ULL;
-  for (size_t at = 0; at < name.size(); at += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, name.data() + at, std::min<size_t>(8, name.size() - at));
-    hash = (hash ^ LowerWord(word)) * 0xFF51AFD7ED558CCDULL;
-    hash ^= hash >> 32;
-  }
-  return hash ^ (hash >> 29);
-}
-
 // How many entries ahead the place of a name is brought into the cache.
 constexpr std::int32_t kLookAhead = 8;
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  if (a == b) return true;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (platform::AsciiLower(a[i]) != platform::AsciiLower(b[i])) return false;
-  }
-  return true;
-}
-
-// Two entries of one name part, the same line but for a line feed at the end.
-bool SameLine(std::string_view a, std::string_view b, size_t name_length) {
-  if (a.ends_with('\n')) a.remove_suffix(1);
-  if (b.ends_with('\n')) b.remove_suffix(1);
-  if (a.size() != b.size()) return false;
-  const size_t from = std::min(name_length, a.size());  // a name part that is the whole line
-  return a.substr(from) == b.substr(from);
-}
 
 std::string ProgressPercent(int percent) {
   char text[64];
@@ -93,7 +46,8 @@ bool RelationWords(std::string_view a, std::string_view b, std::int64_t n) {
 }
 
 void ListAddEntry(ResultList& list, std::string_view entry) {
-  std::string listed(entry);
+  thread_local std::string listed;
+  listed.assign(entry);
   for (size_t i = 0; i < listed.size(); ++i) {
     const auto c = static_cast<unsigned char>(listed[i]);
     if (c == '*' || c == '\\') {
@@ -102,7 +56,7 @@ void ListAddEntry(ResultList& list, std::string_view entry) {
       ++i;
     }
   }
-  list.Add(std::move(listed));
+  list.Add(listed);
 }
 
 void NameIndex::Build(const model::EntryList& entries, std::int32_t first, std::int32_t end,
@@ -162,7 +116,7 @@ NameIndex::Pairing NameIndex::ClaimIdentical(std::string_view entry) {
   if (name->first < 0) return {};  // a free place: no entry of that name
   Pairing claimed{-1, static_cast<std::int32_t>(name - names_.data())};
   std::int32_t slot = name->next_unclaimed;
-  for (int looked = 0; slot >= 0 && looked < kIdenticalSearch; ++looked, slot = next_same_[Offset(slot)]) {
+  for (size_t looked = 0; slot >= 0 && looked < kIdenticalSearch; ++looked, slot = next_same_[Offset(slot)]) {
     if (claimed_[Offset(slot)] == 0 && SameLine(entry, (*entries_)[slot], name_part.size())) {
       Take(*name, slot);
       claimed.partner = slot;
@@ -188,8 +142,9 @@ std::int32_t NameIndex::Claim(std::string_view entry) {
   return partner;
 }
 
-Comparison::Comparison(TableRows tables, BucketIndex& index, Checks checks, ResultLists lists, ProgressHooks& hooks)
-    : tables_(tables), index_(index), checks_(checks), lists_(lists), hooks_(hooks) {}
+Comparison::Comparison(TableRows tables, BucketIndex& index, Checks checks, ResultLists lists, ProgressHooks& hooks,
+                       NameHasher hash)
+    : tables_(tables), index_(index), checks_(checks), lists_(lists), hooks_(hooks), hash_(hash) {}
 
 void Comparison::TopWordCheck() {
   for (int row = 0; row < kRows; ++row) {
@@ -223,7 +178,7 @@ bool Comparison::StopRequested() {
 
 void Comparison::RelationStart() {
   hooks_.SetText(texts::kPreparing);
-  hooks_.ForcedTick();
+  Tick();
   TopWordCheck();
   if (StopRequested()) return;
   lists_.deleted.Clear();
@@ -246,7 +201,7 @@ bool Comparison::CompareFolder(int folder_kind) {
   for (int slot = 0; slot <= kLastBucket; ++slot) {
     if (StopRequested()) return false;
     hooks_.SetText(ProgressPercent((slot * 100 + (windows ? 0 : 3600)) / 74));
-    hooks_.ForcedTick();
+    Tick();
     ListAddCheck(folder_kind, cmp_row, base_row, slot);
   }
   hooks_.SetText(windows ? texts::kComparingWindowsRest : texts::kComparingSystemRest);
@@ -285,28 +240,45 @@ void Comparison::CompareRanges(const Range& cmp, const Range& base, const Range&
   if (ListDeletedAndChanged(cmp, base)) ListAdded(base, cmp, cmp_search);
 }
 
-void Comparison::Step() {
-  constexpr std::uint32_t kStepsPerTick = 1u << 15;
-  if (++steps_ % kStepsPerTick == 0) hooks_.ForcedTick();
+void Comparison::Tick() {
+  hooks_.ForcedTick();
+  last_tick_ = std::chrono::steady_clock::now();
 }
 
+void Comparison::TickWhenDue() {
+  if (std::chrono::steady_clock::now() - last_tick_ >= kTickEvery) Tick();
+}
+
+void Comparison::Step() {
+  constexpr std::uint32_t kStepsPerLook = 1024;
+  if (++steps_ % kStepsPerLook == 0) TickWhenDue();
+}
 // The base partner of each comparison entry. Entries sharing a name part
 // (case twins) take the base entry with the same line first, then the rest
 // of that name in order, so that of two twins the one removed or added is
 // the one listed.
 void Comparison::FindPartners(const Range& cmp, const Range& base) {
-  partners_.assign(static_cast<size_t>(std::max(cmp.end - cmp.first, 0)), NameIndex::Pairing{});
-  base_names_.Clear();
-  if (cmp.Empty() || base.Empty()) return;
-  base_names_.Build(base.table->entries, base.first, base.end, [this] { Step(); });
+  auto run = [](const Range& range) { return EntryRun{&range.table->entries, range.first, range.end}; };
+  const Pace pace{[this] { Step(); }, [this] { TickWhenDue(); }};
+  if (!PairByName(run(cmp), run(base), pairs_, pace, hash_)) FindPartnersOneByOne(cmp, base);
+}
+
+void Comparison::FindPartnersOneByOne(const Range& cmp, const Range& base) {
+  pairs_.Reset(std::max(cmp.end - cmp.first, 0), std::max(base.end - base.first, 0));
+  NameIndex names;
+  names.Build(base.table->entries, base.first, base.end, [this] { Step(); });
+  std::vector<NameIndex::Pairing> claims(pairs_.partner.size());
   for (std::int32_t i = cmp.first; i < cmp.end; ++i) {
-    if (i + kLookAhead < cmp.end) base_names_.Prefetch(cmp.table->entries[i + kLookAhead]);
-    partners_[static_cast<size_t>(i - cmp.first)] = base_names_.ClaimIdentical(cmp.table->entries[i]);
+    if (i + kLookAhead < cmp.end) names.Prefetch(cmp.table->entries[i + kLookAhead]);
+    claims[static_cast<size_t>(i - cmp.first)] = names.ClaimIdentical(cmp.table->entries[i]);
     Step();
   }
-  for (NameIndex::Pairing& claimed : partners_) {
-    if (claimed.partner < 0 && claimed.name >= 0) claimed.partner = base_names_.ClaimInOrder(claimed.name);
+  for (size_t i = 0; i < claims.size(); ++i) {
+    std::int32_t partner = claims[i].partner;
+    if (partner < 0 && claims[i].name >= 0) partner = names.ClaimInOrder(claims[i].name);
+    pairs_.partner[i] = partner;
   }
+  for (std::int32_t slot = base.first; slot < base.end; ++slot) pairs_.claimed[static_cast<size_t>(slot - base.first)] = names.Claimed(slot);
 }
 
 // False when a cancel stopped it. The cancel is tested wherever an entry is
@@ -316,7 +288,7 @@ bool Comparison::ListDeletedAndChanged(const Range& cmp, const Range& base) {
   for (std::int32_t i = cmp.first; i < cmp.end; ++i) {
     if (!base.Empty() && hooks_.CancelRequested()) return false;
     std::string_view entry = cmp.table->entries[i];
-    const std::int32_t partner = partners_[static_cast<size_t>(i - cmp.first)].partner;
+    const std::int32_t partner = pairs_.partner[static_cast<size_t>(i - cmp.first)];
     if (partner < 0) {
       ListAddEntry(lists_.deleted, entry);
     } else {
@@ -339,7 +311,9 @@ void Comparison::ListAdded(const Range& base, const Range& cmp, const Range& cmp
   for (std::int32_t i = base.first; i < base.end; ++i) {
     if (!cmp_search.Empty() && hooks_.CancelRequested()) return;
     std::string_view entry = base.table->entries[i];
-    if (!base_names_.Claimed(i) && z_names_.Claim(entry) < 0) ListAddEntry(lists_.added, entry);
+    if (pairs_.claimed[static_cast<size_t>(i - base.first)] == 0 && z_names_.Claim(entry) < 0) {
+      ListAddEntry(lists_.added, entry);
+    }
     Step();
   }
 }

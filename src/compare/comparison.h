@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "model/environment_table.h"
+#include "compare/name_pairing.h"
 #include "platform/large_memory.h"
 
 namespace compare {
@@ -44,7 +46,7 @@ class ResultList {
  public:
   virtual ~ResultList() = default;
   virtual void Clear() = 0;
-  virtual void Add(std::string line) = 0;
+  virtual void Add(std::string_view line) = 0;
 };
 
 struct ResultLists {
@@ -115,7 +117,6 @@ class NameIndex {
     std::int32_t first = -1;  // -1: free
     std::int32_t next_unclaimed = -1;
   };
-  static constexpr int kIdenticalSearch = 64;
   Name* Find(std::string_view name_part, std::uint64_t hash);
   size_t Offset(std::int32_t slot) const { return static_cast<size_t>(slot - first_); }
   void Take(Name& name, std::int32_t slot);
@@ -129,7 +130,10 @@ class NameIndex {
 
 class Comparison {
  public:
-  Comparison(TableRows tables, BucketIndex& index, Checks checks, ResultLists lists, ProgressHooks& hooks);
+  // `hash` groups the names; entries whose names share a hash are paired one
+  // by one.
+  Comparison(TableRows tables, BucketIndex& index, Checks checks, ResultLists lists, ProgressHooks& hooks,
+             NameHasher hash = NameHash);
 
   // Builds the index: per row, the runs of entries that begin with each key,
   // end to end from the first entry, in key order.
@@ -161,18 +165,26 @@ class Comparison {
   void ListAdded(const Range& base, const Range& cmp, const Range& cmp_search);
   void CheckSizeAndDate(std::string_view cmp_entry, std::string_view base_entry);
   void FindPartners(const Range& cmp, const Range& base);
-  // Counts an entry looked at; a long run of them shows progress now and then.
+  // The same through a NameIndex, entry by entry.
+  void FindPartnersOneByOne(const Range& cmp, const Range& base);
+  // The next animation frame, pending messages handled.
+  void Tick();
+  // A tick when the last one is kTickEvery ago.
+  void TickWhenDue();
+  // Counts an entry looked at; a long run of them ticks when due.
   void Step();
+  static constexpr std::chrono::milliseconds kTickEvery{20};
 
   TableRows tables_;
   BucketIndex& index_;
   Checks checks_;
   ResultLists lists_;
   ProgressHooks& hooks_;
-  NameIndex base_names_;
+  NameHasher hash_;
   NameIndex z_names_;
-  std::vector<NameIndex::Pairing> partners_;  // of the comparison range, in its order
+  Pairs pairs_;  // of the ranges compared
   std::uint32_t steps_ = 0;
+  std::chrono::steady_clock::time_point last_tick_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace compare

@@ -25,27 +25,29 @@ class ProgressWindowHooks : public compare::ProgressHooks {
   void LetMessagesThrough() override { Application->ProcessMessages(); }
 };
 
-// A result list that hands its lines to the list box a few thousand at a
-// time, each batch one change of the list: nothing looks at the lines before
-// the comparison step ends and the last batch goes in.
+// A result list that hands its lines to the list box in one change when the
+// comparison step ends: nothing looks at them before.
 class ListBoxLines : public compare::ResultList {
  public:
   explicit ListBoxLines(TListBox& list) : items_(list.Items()) {}
-  void Flush() { items_.AddLines(pending_); }
+  void Flush() {
+    if (items_.Count() == 0) {
+      items_.Assign(std::move(pending_));
+      pending_.clear();
+    } else {
+      items_.AddLines(pending_);
+    }
+  }
 
   void Clear() override {
     pending_.clear();
     items_.Clear();
   }
-  void Add(std::string line) override {
-    pending_.push_back(std::move(line));
-    if (pending_.size() == kBatch) Flush();
-  }
+  void Add(std::string_view line) override { pending_.push_back(line); }
 
  private:
-  static constexpr size_t kBatch = 4096;
   TStrings& items_;
-  std::vector<std::string> pending_;
+  platform::LineList pending_;
 };
 
 // However a started comparison ends: all four tables released, the progress
@@ -203,6 +205,9 @@ bool TForm3::LoadAndCompare() {
   MyGUI->Show();
   progress.SetText(texts::kReadingBase);
   progress.ForcedTick();
+  if (const std::optional<std::string> name = DiskNameIn(*Env2, 0)) {
+    read_ahead_ = std::make_unique<compare::ReadAhead>(Form1->EnvDir, *name, CmpWinFiles, CmpSysFiles);
+  }
   if (Env1->Text() == texts::kLiveEnvironment) {
     if (!capture::ScanLiveEnvironment(*Form1)) return false;
   } else if (ReadFromFile1()) {
@@ -226,6 +231,7 @@ void TForm3::ShowDifferencesLook() {
 }
 
 void TForm3::bMemFree() {
+  read_ahead_.reset();
   model::ReleaseTable(Form1->WinFiles);
   model::ReleaseTable(Form1->SysFiles);
   model::ReleaseTable(CmpWinFiles);
@@ -237,9 +243,18 @@ bool TForm3::ReadFromFile1() {
                          {texts::kBaseCannotOpen, texts::kBaseReadError, texts::kBaseTooLarge});
 }
 
+// The file read ahead while the base was loaded, unless a cancel is
+// pending: the reader then stops after the counts.
 bool TForm3::ReadFromFile2() {
-  return ReadEnvironment(DiskNameIn(*Env2, 0), CmpWinFiles, CmpSysFiles,
-                         {texts::kComparisonCannotOpen, texts::kComparisonReadError, texts::kComparisonTooLarge});
+  const ReadMessages messages{texts::kComparisonCannotOpen, texts::kComparisonReadError, texts::kComparisonTooLarge};
+  if (read_ahead_ && !Form1->bCancel) {
+    ProgressWindowHooks progress;
+    const compare::ReadOutcome outcome = read_ahead_->Outcome([&progress] { progress.ForcedTick(); });
+    read_ahead_.reset();
+    return Stops(outcome, messages);
+  }
+  read_ahead_.reset();
+  return ReadEnvironment(DiskNameIn(*Env2, 0), CmpWinFiles, CmpSysFiles, messages);
 }
 
 bool TForm3::ReadEnvironment(const std::optional<std::string>& disk_name, model::EnvironmentTable& windows,
@@ -248,9 +263,12 @@ bool TForm3::ReadEnvironment(const std::optional<std::string>& disk_name, model:
   // is seen at the next test after it, as if pressed at that test.
   ProgressWindowHooks progress;
   auto tick = [&progress] { progress.ForcedTick(); };
-  const compare::ReadOutcome outcome =
-      disk_name ? compare::ReadEnvironmentFile(Form1->EnvDir, *disk_name, windows, system, Form1->bCancel, tick)
-                : compare::ReadOutcome::CannotOpen;
+  return Stops(disk_name ? compare::ReadEnvironmentFile(Form1->EnvDir, *disk_name, windows, system, Form1->bCancel, tick)
+                         : compare::ReadOutcome::CannotOpen,
+               messages);
+}
+
+bool TForm3::Stops(compare::ReadOutcome outcome, const ReadMessages& messages) {
   switch (outcome) {
     case compare::ReadOutcome::Loaded:
       return false;

@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "compare/comparison.h"
+#include "compare/read_ahead.h"
 #include "manage/environment_files.h"
 #include "model/environment_table.h"
 #include "platform/forms.h"
@@ -40,6 +42,7 @@ class TForm3 : public platform::TForm {
 
  private:
   compare::BucketIndex index_;
+  std::unique_ptr<compare::ReadAhead> read_ahead_;  // of the comparison environment, while the base is loaded
   std::vector<manage::EnvironmentFile> files_;  // listed in both boxes, Env1 after its first item
 
  public:
@@ -52,7 +55,7 @@ class TForm3 : public platform::TForm {
   void EnvStgartClick(platform::TObject* Sender);
   void EnvEndClick(platform::TObject* Sender);
 
-  // Releases the base and the comparison tables.
+  // Releases the base and the comparison tables (a reading ahead abandoned first).
   void bMemFree();
   // Read the file named in Env1 into the base tables, the one named in Env2
   // into the comparison tables. True means stop: the user has been told, or
@@ -82,6 +85,8 @@ class TForm3 : public platform::TForm {
   };
   bool ReadEnvironment(const std::optional<std::string>& disk_name, model::EnvironmentTable& windows,
                        model::EnvironmentTable& system, const ReadMessages& messages);
+  // True when the outcome means stop, after telling the user why.
+  bool Stops(compare::ReadOutcome outcome, const ReadMessages& messages);
   void ShowDifferencesLook();
   // Runs a step of the comparison on the four tables, into the result window's lists.
   void WithComparison(const std::function<void(compare::Comparison&)>& step);

@@ -21,6 +21,13 @@ void LineList::push_back(std::string_view line) {
   Close();
 }
 
+void LineList::Append(const LineList& other) {
+  const size_t offset = text_.size();
+  text_.append(std::string_view(other.text_.data(), other.text_.size()));
+  ends_.reserve(ends_.size() + other.ends_.size());
+  for (size_t end : other.ends_) ends_.push_back(offset + end);
+}
+
 void LineList::assign(size_t count, std::string_view line) {
   clear();
   for (size_t i = 0; i < count; ++i) push_back(line);

@@ -62,6 +62,8 @@ class LineList {
   void Extend(std::string_view piece) { text_.append(piece); }
   void Close() { ends_.push_back(text_.size()); }
   void assign(size_t count, std::string_view line);
+  // The lines of another list after these.
+  void Append(const LineList& other);
   // Room for this many bytes of lines more.
   void ReserveBytes(size_t bytes) { text_.reserve(text_.size() + bytes); }
   void clear();

@@ -133,15 +133,13 @@ int TStrings::Add(std::string_view line) {
   return index;
 }
 
-void TStrings::AddLines(std::vector<std::string>& lines) {
+void TStrings::AddLines(LineList& lines) {
   if (sorted_) {
-    for (const std::string& line : lines) Add(line);
+    for (std::string_view line : lines) Add(line);
   } else if (!lines.empty()) {
     view_.BeginInsert(Count(), Count() + static_cast<int>(lines.size()) - 1);
-    for (const std::string& line : lines) {
-      order_.push_back(static_cast<std::uint32_t>(lines_.size()));
-      lines_.push_back(line);
-    }
+    for (size_t i = 0; i < lines.size(); ++i) order_.push_back(static_cast<std::uint32_t>(lines_.size() + i));
+    lines_.Append(lines);
     view_.EndInsert();
   }
   lines.clear();

@@ -49,7 +49,7 @@ class TStrings {
   // Adds a line (at its place in byte order when sorted) and returns its index.
   int Add(std::string_view line);
   // Adds lines in one change: at the end, or each at its place when sorted.
-  void AddLines(std::vector<std::string>& lines);
+  void AddLines(LineList& lines);
   // Replaces all lines at once; sorts them when the list is sorted, calling
   // `pause` between the steps of a long sort.
   void Assign(LineList lines, const std::function<void()>& pause = [] {});

@@ -17,7 +17,7 @@ using Lines = std::vector<std::string>;
 class StoredLines : public compare::ResultList {
  public:
   void Clear() override { lines.clear(); }
-  void Add(std::string line) override { lines.push_back(std::move(line)); }
+  void Add(std::string_view line) override { lines.emplace_back(line); }
   Lines lines;
 };
 
@@ -60,8 +60,11 @@ struct Scenario {
   compare::BucketIndex index;
   StoredLines deleted, added, changed;
 
+  compare::NameHasher hash = compare::NameHash;
+
   Comparison Make() {
-    return Comparison({&base_win, &base_sys, &cmp_win, &cmp_sys}, index, checks, {deleted, added, changed}, hooks);
+    return Comparison({&base_win, &base_sys, &cmp_win, &cmp_sys}, index, checks, {deleted, added, changed}, hooks,
+                      hash);
   }
   void Compare() { Make().RelationStart(); }
 };
@@ -550,10 +553,14 @@ Lines RandomEntries(std::mt19937& random, bool line_feeds) {
   return entries;
 }
 
+// Every name of one length shares a hash: the names are paired one by one.
+std::uint64_t LengthOnly(std::string_view name) { return name.size(); }
+
 TEST(Comparison, ListsWhatTheNestedSearchesList) {
   std::mt19937 random(20261216);
-  for (int round = 0; round < 2000; ++round) {
+  for (int round = 0; round < 4000; ++round) {
     Scenario run;
+    run.hash = round % 2 ? compare::NameHash : LengthOnly;
     const bool base_from_file = random() % 2;
     run.base_win = Table(RandomEntries(random, base_from_file));
     run.base_sys = Table(RandomEntries(random, base_from_file));

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "compare/environment_reader.h"
+#include "compare/read_ahead.h"
 #include "platform/text_codec.h"
 
 namespace {
@@ -231,6 +232,35 @@ TEST(ParseCount, ReadsAsAtolDoes) {
       {"2000000000", 2000000000},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(compare::ParseCount(text), expected) << text;
+}
+
+}  // namespace
+
+namespace {
+
+class ReadAheadTest : public ReaderTest {};
+
+TEST_F(ReadAheadTest, GivesWhatTheReaderGivesAndCanBeAbandonedMidway) {
+  Write("env.WSE", "[* Windows Folder *]\n1\n" + kWinIni + "\n[* System Folder *]\n0\n");
+  {
+    compare::ReadAhead ahead(dir_.string() + "/", "env.WSE", win_, sys_);
+    int waits = 0;
+    EXPECT_EQ(ahead.Outcome([&] { ++waits; }), ReadOutcome::Loaded);
+    EXPECT_EQ(win_.entries, std::vector<std::string>{kWinIni + "\n"});
+  }
+  {
+    compare::ReadAhead ahead(dir_.string() + "/", "missing.WSE", win_, sys_);
+    EXPECT_EQ(ahead.Outcome([] {}), ReadOutcome::CannotOpen);
+  }
+  // 64 MiB of entries, dropped at once: the reading stops at its next 4 MiB,
+  // or has ended; either way the tables are left whole for their release.
+  std::string entries;
+  for (int i = 0; i < (64 << 20) / 64; ++i) entries += std::string(62, 'x') + "*\n";
+  Write("big.WSE", "[* Windows Folder *]\n1000000\n" + entries + "[* System Folder *]\n0\n");
+  EnvironmentTable win, sys;
+  { compare::ReadAhead ahead(dir_.string() + "/", "big.WSE", win, sys); }
+  for (std::string_view entry : win.entries) ASSERT_EQ(entry.size(), 64u);
+  model::ReleaseTable(win);
 }
 
 }  // namespace

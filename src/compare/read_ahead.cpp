@@ -1,0 +1,45 @@
+#include "compare/read_ahead.h"
+
+#include <system_error>
+#include <utility>
+
+namespace compare {
+namespace {
+
+struct Abandoned {};
+
+}  // namespace
+
+ReadAhead::ReadAhead(std::string env_dir, std::string name, model::EnvironmentTable& windows,
+                     model::EnvironmentTable& system)
+    : env_dir_(std::move(env_dir)), name_(std::move(name)), windows_(windows), system_(system) {
+  try {
+    outcome_ = std::async(std::launch::async, [this] { return Read(); });
+  } catch (const std::system_error&) {
+    // No thread to be had: read when the outcome is asked for.
+  }
+}
+
+ReadAhead::~ReadAhead() {
+  abandoned_ = true;
+  if (outcome_.valid()) outcome_.wait();
+}
+
+ReadOutcome ReadAhead::Read() {
+  auto tick = [this] {
+    if (abandoned_) throw Abandoned();
+  };
+  try {
+    return ReadEnvironmentFile(env_dir_, name_, windows_, system_, false, tick);
+  } catch (const Abandoned&) {
+    return ReadOutcome::Cancelled;
+  }
+}
+
+ReadOutcome ReadAhead::Outcome(const std::function<void()>& waiting) {
+  if (!outcome_.valid()) return Read();
+  while (outcome_.wait_for(kWaitStep) != std::future_status::ready) waiting();
+  return outcome_.get();
+}
+
+}  // namespace compare

@@ -1,0 +1,43 @@
+// An environment file read on a thread of its own while the user-interface
+// thread does something else.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <string>
+
+#include "compare/environment_reader.h"
+#include "model/environment_table.h"
+
+namespace compare {
+
+// Reads `name` in `env_dir` into the two tables, which nothing else may touch
+// until the outcome has been taken or the reading abandoned.
+class ReadAhead {
+ public:
+  ReadAhead(std::string env_dir, std::string name, model::EnvironmentTable& windows, model::EnvironmentTable& system);
+  // Abandons the reading at its next 4 MiB and waits for it to end.
+  ~ReadAhead();
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+
+  // The reading's outcome, waited for; `waiting` is called about every
+  // kWaitStep meanwhile. Once only.
+  ReadOutcome Outcome(const std::function<void()>& waiting);
+
+  static constexpr std::chrono::milliseconds kWaitStep{15};
+
+ private:
+  ReadOutcome Read();
+
+  std::string env_dir_;
+  std::string name_;
+  model::EnvironmentTable& windows_;
+  model::EnvironmentTable& system_;
+  std::atomic<bool> abandoned_ = false;
+  std::future<ReadOutcome> outcome_;  // not valid: read when the outcome is asked for
+};
+
+}  // namespace compare
