@@ -285,18 +285,15 @@ void Comparison::FindPartnersOneByOne(const Range& cmp, const Range& base) {
 // searched for, so an empty range searched lists without a test.
 bool Comparison::ListDeletedAndChanged(const Range& cmp, const Range& base) {
   FindPartners(cmp, base);
-  for (std::int32_t i = cmp.first; i < cmp.end; ++i) {
-    if (!base.Empty() && hooks_.CancelRequested()) return false;
-    std::string_view entry = cmp.table->entries[i];
+  return ListInTwo(cmp.first, cmp.end, !base.Empty(), [&](std::int32_t i, ResultLists& lists) {
+    const std::string_view entry = cmp.table->entries[i];
     const std::int32_t partner = pairs_.partner[static_cast<size_t>(i - cmp.first)];
     if (partner < 0) {
-      ListAddEntry(lists_.deleted, entry);
+      ListAddEntry(lists.deleted, entry);
     } else {
-      CheckSizeAndDate(entry, base.table->entries[partner]);
+      CheckSizeAndDate(entry, base.table->entries[partner], lists.changed);
     }
-    Step();
-  }
-  return true;
+  });
 }
 
 // The base entries left without a partner, unless the comparison entries
@@ -304,30 +301,67 @@ bool Comparison::ListDeletedAndChanged(const Range& cmp, const Range& base) {
 // hold one for them, again in order.
 void Comparison::ListAdded(const Range& base, const Range& cmp, const Range& cmp_search) {
   const std::int32_t before_end = std::min(cmp_search.end, cmp.first);
-  z_names_.Clear();
-  if (!base.Empty() && cmp_search.first < before_end) {
-    z_names_.Build(cmp_search.table->entries, cmp_search.first, before_end, [this] { Step(); });
+  auto unclaimed = [&](std::int32_t i) { return pairs_.claimed[static_cast<size_t>(i - base.first)] == 0; };
+  if (base.Empty() || cmp_search.first >= before_end) {
+    ListInTwo(base.first, base.end, !cmp_search.Empty(), [&](std::int32_t i, ResultLists& lists) {
+      if (unclaimed(i)) ListAddEntry(lists.added, base.table->entries[i]);
+    });
+    return;
   }
+  z_names_.Clear();
+  z_names_.Build(cmp_search.table->entries, cmp_search.first, before_end, [this] { Step(); });
   for (std::int32_t i = base.first; i < base.end; ++i) {
-    if (!cmp_search.Empty() && hooks_.CancelRequested()) return;
-    std::string_view entry = base.table->entries[i];
-    if (pairs_.claimed[static_cast<size_t>(i - base.first)] == 0 && z_names_.Claim(entry) < 0) {
-      ListAddEntry(lists_.added, entry);
-    }
+    if (hooks_.CancelRequested()) return;
+    const std::string_view entry = base.table->entries[i];
+    if (unclaimed(i) && z_names_.Claim(entry) < 0) ListAddEntry(lists_.added, entry);
     Step();
   }
+}
+
+// The first half here, straight into the result lists, testing the cancel
+// before each entry when `test_cancel`; the second half on another thread
+// into lines of its own, added after. A cancel met here, or pending when
+// both halves are done, drops the second half, as if met at its first entry.
+bool Comparison::ListInTwo(std::int32_t first, std::int32_t end, bool test_cancel,
+                           const std::function<void(std::int32_t, ResultLists&)>& list_one) {
+  const std::int32_t middle = first + std::max(end - first, 0) / 2;
+  LineSink later[3];
+  ResultLists later_lists{later[0], later[1], later[2]};
+  bool stopped = false;
+  auto list_here = [&] {
+    for (std::int32_t i = first; i < middle; ++i) {
+      if (test_cancel && hooks_.CancelRequested()) {
+        stopped = true;
+        return;
+      }
+      list_one(i, lists_);
+      Step();
+    }
+  };
+  InTwo(static_cast<size_t>(std::max(end - first, 0)), [&](int part, bool here) {
+    if (part == 1) return list_here();
+    for (std::int32_t i = middle; i < end; ++i) {
+      list_one(i, later_lists);
+      if (here) Step();
+    }
+  }, [this] { TickWhenDue(); });
+  if (stopped || (test_cancel && middle < end && hooks_.CancelRequested())) return false;
+  lists_.deleted.AddAll(later[0].lines);
+  lists_.added.AddAll(later[1].lines);
+  lists_.changed.AddAll(later[2].lines);
+  return true;
 }
 
 // Partners share their name part, so both have their "*" at the same place.
 // Folders, and entries without "*", have no size or date. A size difference
 // is listed once, without looking at the date.
-void Comparison::CheckSizeAndDate(std::string_view cmp_entry, std::string_view base_entry) {
+void Comparison::CheckSizeAndDate(std::string_view cmp_entry, std::string_view base_entry, ResultList& changed) const {
   const size_t star = cmp_entry.find('*');
   if (star == std::string_view::npos || IsFolderLine(cmp_entry, star)) return;
   const size_t cmp_date = DateMarker(cmp_entry, star);
   auto list_pair = [&] {
-    ListAddEntry(lists_.changed, cmp_entry);
-    ListAddEntry(lists_.changed, base_entry);
+    ListAddEntry(changed, cmp_entry);
+    ListAddEntry(changed, base_entry);
   };
   if (checks_.size) {
     // Without a date marker the size part runs to the end of the line.

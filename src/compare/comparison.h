@@ -47,6 +47,18 @@ class ResultList {
   virtual ~ResultList() = default;
   virtual void Clear() = 0;
   virtual void Add(std::string_view line) = 0;
+  virtual void AddAll(const platform::LineList& lines) {
+    for (std::string_view line : lines) Add(line);
+  }
+};
+
+// A result list of lines kept here.
+class LineSink : public ResultList {
+ public:
+  void Clear() override { lines.clear(); }
+  void Add(std::string_view line) override { lines.push_back(line); }
+  void AddAll(const platform::LineList& more) override { lines.Append(more); }
+  platform::LineList lines;
 };
 
 struct ResultLists {
@@ -163,7 +175,11 @@ class Comparison {
   void CompareRanges(const Range& cmp, const Range& base, const Range& cmp_search);
   bool ListDeletedAndChanged(const Range& cmp, const Range& base);
   void ListAdded(const Range& base, const Range& cmp, const Range& cmp_search);
-  void CheckSizeAndDate(std::string_view cmp_entry, std::string_view base_entry);
+  void CheckSizeAndDate(std::string_view cmp_entry, std::string_view base_entry, ResultList& changed) const;
+  // Lists entries first to end-1 with `list_one`, half of them on another
+  // thread; false when a cancel stopped it.
+  bool ListInTwo(std::int32_t first, std::int32_t end, bool test_cancel,
+                 const std::function<void(std::int32_t, ResultLists&)>& list_one);
   void FindPartners(const Range& cmp, const Range& base);
   // The same through a NameIndex, entry by entry.
   void FindPartnersOneByOne(const Range& cmp, const Range& base);

@@ -44,6 +44,7 @@ class ListBoxLines : public compare::ResultList {
     items_.Clear();
   }
   void Add(std::string_view line) override { pending_.push_back(line); }
+  void AddAll(const platform::LineList& lines) override { pending_.Append(lines); }
 
  private:
   TStrings& items_;

@@ -118,10 +118,13 @@ bool ReadSection(TextLines& lines, model::EnvironmentTable& table, bool cancel_p
   table.count = ParseCount(line);
   table.entries.clear();
   if (table.count <= 0 || cancel_pending) return true;
-  // Room for the rest of the file (pages never written are never used);
+  // Room for the rest of the file (pages never written are never used), and
+  // for the counted lines unless they would be shorter than any real entry;
   // without it the entries grow as they come.
   try {
-    table.entries.ReserveBytes(static_cast<size_t>(lines.BytesLeft()));
+    const std::uint64_t left = lines.BytesLeft();
+    table.entries.ReserveBytes(static_cast<size_t>(left));
+    table.entries.ReserveLines(static_cast<size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(table.count), left / 16)));
   } catch (const std::exception&) {
   }
   for (std::int32_t i = 0; i < table.count; ++i) {

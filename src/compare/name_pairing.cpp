@@ -225,11 +225,20 @@ bool PairsShareNames(EntryRun cmp, EntryRun base, const Pairs& pairs, const Pace
 
 std::uint64_t NameHash(std::string_view name) {
   std::uint64_t hash = name.size() * 0x9E3779B97F4A7C15ULL;
-  for (size_t at = 0; at < name.size(); at += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, name.data() + at, std::min<size_t>(8, name.size() - at));
+  auto mix = [&hash](std::uint64_t word) {
     hash = (hash ^ LowerWord(word)) * 0xFF51AFD7ED558CCDULL;
     hash ^= hash >> 32;
+  };
+  size_t at = 0;
+  for (; at + 8 <= name.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, name.data() + at, 8);
+    mix(word);
+  }
+  if (at < name.size()) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, name.data() + at, name.size() - at);
+    mix(word);
   }
   return hash ^ (hash >> 29);
 }

@@ -66,6 +66,8 @@ class LineList {
   void Append(const LineList& other);
   // Room for this many bytes of lines more.
   void ReserveBytes(size_t bytes) { text_.reserve(text_.size() + bytes); }
+  // Room for this many lines more.
+  void ReserveLines(size_t lines) { ends_.reserve(ends_.size() + lines); }
   void clear();
 
   friend bool operator==(const LineList& list, const std::vector<std::string>& lines);

@@ -585,3 +585,41 @@ TEST(Comparison, ListsWhatTheNestedSearchesList) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tables large enough that the work is shared between two threads: one
+// bucket and the remainder of 40,000 names each, every tenth entry only in
+// the comparison environment, only in the base, or changed in size. What is
+// listed follows from the names alone, in table order.
+TEST(Comparison, LargeTablesListInTableOrder) {
+  auto entry = [](const std::string& name, int size) {
+    return name + " \t *" + std::to_string(size) + " \t \\01/01/2000 \t 00:00:00\n";
+  };
+  auto listed = [](const std::string& name, int size) {
+    return name + " \t  " + std::to_string(size) + " \t  01/01/2000 \t 00:00:00\n";
+  };
+  Lines base, cmp, deleted{W}, added{W}, changed{W};
+  for (const char* prefix : {"a", "_"}) {
+    for (int i = 0; i < 40000; ++i) {
+      const std::string name = prefix + std::to_string(1000000 + i);
+      const int kind = i % 10;
+      if (kind != 6) cmp.push_back(entry(name, 1));
+      if (kind != 3) base.push_back(entry(name, kind == 8 ? 2 : 1));
+      if (kind == 3) deleted.push_back(listed(name, 1));
+      if (kind == 6) added.push_back(listed(name, 1));
+      if (kind == 8) changed.insert(changed.end(), {listed(name, 1), listed(name, 2)});
+    }
+  }
+  for (Lines* list : {&deleted, &added, &changed}) list->push_back(S);
+  Scenario run;
+  run.base_win = Table(base);
+  run.cmp_win = Table(cmp);
+  run.checks = {true, true};
+  run.Compare();
+  EXPECT_EQ(run.deleted.lines, deleted);
+  EXPECT_EQ(run.added.lines, added);
+  EXPECT_EQ(run.changed.lines, changed);
+}
+
+}  // namespace
