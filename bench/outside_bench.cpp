@@ -102,7 +102,8 @@ std::string LoadAverage() {
 // Every thread of a running process onto `cpus`.
 void Pin(pid_t pid, const cpu_set_t& cpus) {
   for (const fs::directory_entry& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
-    sched_setaffinity(std::stoi(task.path().filename().string()), sizeof cpus, &cpus);
+    if (sched_setaffinity(std::stoi(task.path().filename().string()), sizeof cpus, &cpus) != 0)
+      throw std::runtime_error("cannot pin the program to the processors given");
   }
 }
 
@@ -110,14 +111,15 @@ double TimeCommand(const Baseline& baseline, const cpu_set_t& cpus) {
   const auto start = Clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
-    sched_setaffinity(0, sizeof cpus, &cpus);
+    if (sched_setaffinity(0, sizeof cpus, &cpus) != 0) _exit(126);
     execl("/bin/bash", "bash", "-c", baseline.command.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;
   waitpid(pid, &status, 0);
   const double ms = Ms(Clock::now() - start);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != baseline.status) throw std::runtime_error(baseline.label + " failed");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != baseline.status)
+    throw std::runtime_error(baseline.label + " failed");
   return ms;
 }
 
@@ -316,17 +318,19 @@ void RunCapture(const Options& options) {
                  timed_press,
                  {{"find -printf", "find " + Quoted(windows) + " -maxdepth 1 -printf '%f %s %TY\\n' >/dev/null"},
                   {"find+sort", "find " + Quoted(windows) + " -maxdepth 1 | LC_ALL=C sort > " +
-                                      Quoted(session.StartDirectory() / "found.txt")}},
+                                    Quoted(session.StartDirectory() / "found.txt")}},
                  [&] { return saved_bytes; }};
   Measure(run, options);
 }
 
 bool ParseCount(const std::string& text, int& count) {
-  if (text == "10k") count = 10000;
-  else if (text == "100k") count = 100000;
-  else if (text == "1M") count = 1000000;
-  else return false;
-  return true;
+  for (auto [name, value] : {std::pair{"10k", 10000}, std::pair{"100k", 100000}, std::pair{"1M", 1000000}}) {
+    if (text == name) {
+      count = value;
+      return true;
+    }
+  }
+  return false;
 }
 
 // "0", "0,1", "0-3".
@@ -360,7 +364,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     const std::string value = argv[++i];
     const bool known = (flag == "--entries" && options.what == "compare" && ParseCount(value, options.count)) ||
                        (flag == "--files" && options.what == "capture" && ParseCount(value, options.count)) ||
-                       (flag == "--names" && (value == "spread" || value == "bucket" || value == "rest")) ||
+                       (flag == "--names" && options.what == "compare" &&
+                        (value == "spread" || value == "bucket" || value == "rest")) ||
                        (flag == "--runs" && (options.runs = std::atoi(value.c_str())) > 0) ||
                        (flag == "--cpus" && ParseCpus(value, options.cpus));
     if (!known) return false;
