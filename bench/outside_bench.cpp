@@ -24,8 +24,10 @@
 // _NET_WM_PING sent every 2 ms) and for the peak memory it adds (VmHWM after
 // it, reset before it, over VmRSS before it), set against the bytes of the
 // files compared or of the .WSE written. One warm-up round, then N rounds;
-// printed as a Markdown table row: median (min-max) of each, ratios of the
-// medians, the load average at the start and at the end.
+// printed as a Markdown table row: the median (min-max) of each time and of
+// the longest stretch, the ratios of the medians, the highest peak of the
+// rounds over those bytes, the one-minute load average at the start and at
+// the end.
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/wait.h>
