@@ -8,8 +8,12 @@
 set -euo pipefail
 bench="$(cd "$1" && pwd)/bench/outside_bench"
 shift
+# The capture's folders, gone however the run ends.
+work="$(mktemp -d "${NUPELUKA_BENCH_DIR:-/dev/shm}/nupeluka-outside-XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+export NUPELUKA_BENCH_DIR="$work"
 
-echo "outside_bench on $(nproc) processors, $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git -C "$(dirname "$0")" rev-parse --short HEAD)"
+echo "outside_bench on $(nproc) processors, $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git -C "$(dirname "$0")" rev-parse --short HEAD 2>/dev/null || echo unknown)"
 header=()
 for entries in 100k 1M; do
   for names in spread bucket rest; do
