@@ -6,20 +6,43 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace bench {
 
-// A new folder in $NUPELUKA_BENCH_DIR, or in the temp directory.
-inline std::filesystem::path MakeScratchDir(const std::string& prefix) {
+// A new folder in $NUPELUKA_BENCH_DIR, or else in `fallback`.
+inline std::filesystem::path MakeScratchDir(const std::string& prefix,
+                                            const std::filesystem::path& fallback = std::filesystem::temp_directory_path()) {
   const char* base = std::getenv("NUPELUKA_BENCH_DIR");
-  std::filesystem::path parent = base ? std::filesystem::path(base) : std::filesystem::temp_directory_path();
+  std::filesystem::path parent = base ? std::filesystem::path(base) : fallback;
   std::string pattern = (parent / (prefix + "-XXXXXX")).string();
   return mkdtemp(pattern.data());
+}
+
+// A field of /proc/PROCESS/status in KiB ("VmRSS:", "VmHWM:"), PROCESS a
+// process id or "self".
+inline long long StatusKiB(const std::string& process, const std::string& field) {
+  std::ifstream status("/proc/" + process + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with(field)) return std::atoll(line.c_str() + field.size());
+  }
+  return 0;
+}
+
+// Starts the peak resident size of a process (VmHWM) again from its size now.
+inline void ResetPeakMemory(const std::string& process) { std::ofstream("/proc/" + process + "/clear_refs") << "5"; }
+
+inline double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // Keeps this process, and the baseline tools it starts, on the processor it

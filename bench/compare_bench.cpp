@@ -6,14 +6,12 @@
 //
 //   compare_bench [--entries 10k|100k|1M] [--names spread|bucket|rest|all] [--runs N]
 //
-// About 30 % of the entries differ: a tenth is only in the earlier file, a
-// tenth only in the current one, a tenth differs in size or date. The names
-// are spread over the 36 buckets, or all in one bucket, or all after the
-// buckets (symbols and double-byte names). The handler and diff run in turn;
-// printed are their medians, the ratio of the medians (wall and processor
-// time), the longest stretch without a pass of the message loop and without
-// an animation frame, and the peak memory the handler added, against the
-// bytes of the entry lines. A second line gives the same for one report of
+// The two files are those of environment_pair.h, about 30 % of their
+// entries different. The handler and diff run in turn; printed are their
+// medians, the ratio of the medians (wall and processor time), the longest
+// stretch without a pass of the message loop and without an animation
+// frame, and the peak memory the handler added, against the bytes of the
+// entry lines. A second line gives the same for one report of
 // the lists saved from the result window.
 //
 // NUPELUKA_BENCH_DIR chooses where the files are made (default: the temp
@@ -33,15 +31,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "app/program_windows.h"
 #include "bench_support.h"
+#include "environment_pair.h"
 #include "forms/texts.h"
 #include "forms/windows.h"
 #include "platform/application.h"
@@ -61,63 +57,7 @@ struct Options {
   std::string write_to;  // only write the two files of the first layout there
 };
 
-std::string Entry(const std::string& name, int size, int day) {
-  return name + " \t *" + std::to_string(size) + " \t \\01/" + (day < 10 ? "0" : "") + std::to_string(day) +
-         "/2000 \t 12:00:00";
-}
-
-// The i-th of n names in table order.
-std::string Name(const std::string& layout, int i, int n) {
-  char number[16];
-  std::snprintf(number, sizeof number, "%07d", i);
-  if (layout == "bucket") return std::string("file") + number + ".dll";
-  if (layout == "rest") return (i < n / 2 ? std::string("_") : std::string("\x82\xA0")) + number + ".tmp";
-  constexpr std::string_view kKeys = "0123456789abcdefghijklmnopqrstuvwxyz";
-  const size_t key = static_cast<size_t>(static_cast<long long>(i) * 37 / n);
-  if (key < kKeys.size()) return kKeys[key] + std::string(number) + ".dat";
-  return (i % 2 ? std::string("_") : std::string("\x82\xA0")) + number + ".tmp";
-}
-
-// Writes both files, section by section; returns the bytes of their entry
-// lines (without line ends).
-long long WriteFiles(const fs::path& dir, const std::string& layout, int entries) {
-  std::ofstream now(dir / "now.WSE", std::ios::binary), earlier(dir / "earlier.WSE", std::ios::binary);
-  long long line_bytes = 0;
-  const int sizes[] = {entries * 7 / 10, entries - entries * 7 / 10};
-  const char* headers[] = {"[* Windows Folder *]", "[* System Folder *]"};
-  for (int section = 0; section < 2; ++section) {
-    const int n = sizes[section];
-    std::string now_lines, earlier_lines;
-    int now_count = 0, earlier_count = 0;
-    for (int i = 0; i < n; ++i) {
-      const std::string name = Name(layout, i, n);
-      const int kind = i % 10;  // 0: deleted, 1: added, 2: changed
-      if (kind != 0) {
-        std::string line = Entry(name, kind == 2 && i % 20 == 2 ? i + 1 : i, kind == 2 && i % 20 == 12 ? 2 : 1);
-        line_bytes += static_cast<long long>(line.size());
-        now_lines += line + "\r\n";
-        ++now_count;
-      }
-      if (kind != 1) {
-        std::string line = Entry(name, i, 1);
-        line_bytes += static_cast<long long>(line.size());
-        earlier_lines += line + "\r\n";
-        ++earlier_count;
-      }
-    }
-    now << headers[section] << "\r\n" << now_count << "\r\n" << now_lines;
-    earlier << headers[section] << "\r\n" << earlier_count << "\r\n" << earlier_lines;
-  }
-  return line_bytes;
-}
-
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 double CpuSeconds(int who) {
   rusage usage{};
@@ -149,16 +89,6 @@ DiffRun TimeDiff(const fs::path& dir) {
   posix_spawn_file_actions_destroy(&actions);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 1) std::abort();  // 1: the files differ
   return run;
-}
-
-long long StatusKiB(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const size_t length = std::strlen(field);
-  while (std::getline(status, line)) {
-    if (line.compare(0, length, field) == 0) return std::atoll(line.c_str() + length + 1);
-  }
-  return 0;
 }
 
 // The longest stretches of a run without a pass of the message loop and
@@ -222,8 +152,8 @@ struct HandlerRun {
 // counts from the memory in use before the press.
 HandlerRun PressStart(StallWatch& watch) {
   malloc_trim(0);
-  std::ofstream("/proc/self/clear_refs") << "5";  // peak resident size from here
-  const long long before = StatusKiB("VmRSS:");
+  bench::ResetPeakMemory("self");
+  const long long before = bench::StatusKiB("self", "VmRSS:");
   HandlerRun run;
   watch.Start();
   const auto start = Clock::now();
@@ -232,7 +162,7 @@ HandlerRun PressStart(StallWatch& watch) {
   run.cpu = CpuSeconds(RUSAGE_SELF) - cpu_before;
   run.seconds = Seconds(Clock::now() - start);
   watch.Stop();
-  run.peak_kib = StatusKiB("VmHWM:") - before;
+  run.peak_kib = bench::StatusKiB("self", "VmHWM:") - before;
   run.stall_pass = watch.LongestWithoutPass();
   run.stall_frame = watch.LongestWithoutFrame();
   run.stall_after = watch.LongestAfter();
@@ -280,7 +210,7 @@ int DefaultRuns(int entries) { return entries <= 10000 ? 31 : entries <= 100000 
 
 void Measure(const Options& options, const std::string& layout) {
   const fs::path dir = bench::MakeScratchDir("nupeluka-cmp");
-  const long long line_bytes = WriteFiles(dir, layout, options.entries);
+  const long long line_bytes = bench::WriteEnvironmentPair(dir, layout, options.entries);
   Form1->EnvDir = dir.string() + "/";
   Form3->Env1->SetText("now.WSE");
   Form3->Env2->SetText("earlier.WSE");
@@ -307,14 +237,14 @@ void Measure(const Options& options, const std::string& layout) {
     worst.lines = run.lines;
   }
 
-  const double handler_median = Median(handler), diff_median = Median(diff);
+  const double handler_median = bench::Median(handler), diff_median = bench::Median(diff);
   const double peak_mib = static_cast<double>(worst.peak_kib) / 1024;
   const double line_mib = static_cast<double>(line_bytes) / (1024 * 1024);
   std::printf(
       "%-7d %-6s %2d runs  handler %7.1f ms  diff %7.1f ms  diff_ratio %.2f  cpu_ratio %.2f  "
       "no-pass %5.1f ms (after %s)  no-frame %5.1f ms  peak %5.1f MiB = %.2f x %.1f MiB of lines  (%zu listed)\n",
       options.entries, layout.c_str(), runs, handler_median * 1000, diff_median * 1000, handler_median / diff_median,
-      Median(handler_cpu) / Median(diff_cpu), worst.stall_pass * 1000, worst.stall_after.c_str(),
+      bench::Median(handler_cpu) / bench::Median(diff_cpu), worst.stall_pass * 1000, worst.stall_after.c_str(),
       worst.stall_frame * 1000, peak_mib, peak_mib / line_mib, line_mib, worst.lines);
   MeasureReport(watch, dir);
   fs::remove_all(dir);
@@ -359,7 +289,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!options.write_to.empty()) {
-    WriteFiles(options.write_to, options.layouts.front(), options.entries);
+    bench::WriteEnvironmentPair(options.write_to, options.layouts.front(), options.entries);
     return 0;
   }
   bench::PinToOneProcessor();

@@ -170,11 +170,11 @@ DisplaySession::DisplaySession(const SessionOptions& options) : dpi_(options.dpi
   std::vector<std::string> settings = {"HOME=" + work_dir_.string(),
                                        "XDG_RUNTIME_DIR=" + (work_dir_ / "runtime").string(),
                                        "PATH=/usr/bin:/bin:/usr/sbin:/sbin"};
-  const std::string display_name = options.desktop == Desktop::kX ? StartX(settings) : StartWayland(settings);
-  settings.push_back("DISPLAY=" + display_name);
+  display_name_ = options.desktop == Desktop::kX ? StartX(settings) : StartWayland(settings);
+  settings.push_back("DISPLAY=" + display_name_);
   XSetErrorHandler(IgnoreErrors);
-  display_ = XOpenDisplay(display_name.c_str());
-  if (!display_) throw std::runtime_error("cannot open " + display_name);
+  display_ = XOpenDisplay(display_name_.c_str());
+  if (!display_) throw std::runtime_error("cannot open " + display_name_);
   if (options.dpi != 96) {
     const std::string resources = "Xft.dpi:\t" + std::to_string(options.dpi) + "\n";
     XChangeProperty(display_, DefaultRootWindow(display_), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
@@ -324,7 +324,8 @@ std::string DisplaySession::Describe() {
   std::string text;
   for (unsigned long window : Property(DefaultRootWindow(display_), "_NET_CLIENT_LIST", XA_WINDOW)) {
     Point size = ClientSize(window);
-    text += "\"" + Name(window) + "\" " + std::to_string(size.x) + "x" + std::to_string(size.y) +
+    text += "\"";
+    text += Name(window) + "\" " + std::to_string(size.x) + "x" + std::to_string(size.y) +
             (Viewable(window) ? " shown" : " hidden") + (Iconic(window) ? " iconic" : "") + "\n";
   }
   return text;
@@ -424,15 +425,27 @@ std::vector<unsigned long> DisplaySession::Image(Window window, Area area) {
 }
 
 void DisplaySession::Click(Window window, Point at) {
+  PointAt(window, at);
+  Pause(30ms);
+  Button(true);
+  Pause(30ms);
+  Button(false);
+}
+
+void DisplaySession::PointAt(Window window, Point at) {
   Window child;
   int x, y;
   XTranslateCoordinates(display_, window, DefaultRootWindow(display_), ToScreen(at.x), ToScreen(at.y), &x, &y, &child);
   MovePointer(x, y);
-  Pause(30ms);
-  XTestFakeButtonEvent(display_, 1, True, CurrentTime);
-  Sync();
-  Pause(30ms);
-  XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+}
+
+void DisplaySession::ClickHere() {
+  Button(true);
+  Button(false);
+}
+
+void DisplaySession::Button(bool down) {
+  XTestFakeButtonEvent(display_, 1, down, CurrentTime);
   Sync();
 }
 

@@ -54,6 +54,9 @@ class DisplaySession {
   DisplaySession& operator=(const DisplaySession&) = delete;
 
   const std::filesystem::path& StartDirectory() const { return start_dir_; }
+  // The X display the desktop runs on (":N"), for a connection of one's own.
+  const std::string& DisplayName() const { return display_name_; }
+  pid_t ProgramId() const { return program_; }
   // The Windows folder of the program's Wine prefix.
   std::filesystem::path WindowsFolder() const { return work_dir_ / "prefix" / "drive_c" / "windows"; }
   double Scale() const { return dpi_ / 96.0; }
@@ -98,6 +101,10 @@ class DisplaySession {
 
   // Input as a person makes it.
   void Click(Window window, Point at);
+  // A click in two steps: the pointer brought over the point, then the
+  // button pressed and released at once where the pointer is.
+  void PointAt(Window window, Point at);
+  void ClickHere();
   void Key(const char* keysym, unsigned int modifiers = 0);  // ShiftMask, ControlMask
   // Each key pressed and released in turn; `between` keys at a person's
   // pace, which an input method's engine may need to compose them.
@@ -125,12 +132,14 @@ class DisplaySession {
   void SendToRoot(Window window, const char* message, const std::vector<long>& data);
   std::vector<unsigned long> Image(Window window, Area area);
   void Sync();
+  void Button(bool down);
   int ToScreen(int logical) const;
   std::string StartX(std::vector<std::string>& settings);
   std::string StartWayland(std::vector<std::string>& settings);
   void StartJapaneseInput(std::vector<std::string>& settings);
 
   int dpi_;
+  std::string display_name_;
   std::vector<pid_t> helpers_;  // ended in reverse order
   std::filesystem::path work_dir_;
   std::filesystem::path start_dir_;
