@@ -27,19 +27,29 @@ class TextLines {
   // False at the end of the file, and from a failed read on: a line that a
   // failed read cut short is never given.
   bool Next(std::string_view& line, bool& ended) {
+    bool crlf = false;
+    if (!NextWithFeed(line, crlf)) return false;
+    ended = crlf || line.ends_with('\n');
+    if (!crlf && ended) line.remove_suffix(1);
+    return true;
+  }
+
+  // The same with the line feed that ended it, unless "\r\n" ended it:
+  // `crlf` is then set and neither is in `line`.
+  bool NextWithFeed(std::string_view& line, bool& crlf) {
     const char* feed = Find();
     while (!feed && Fill()) feed = Find();
     if (!feed) {
       if (failed_ || next_ == filled_) return false;
       line = std::string_view(buffer_.get() + next_, filled_ - next_);
-      ended = false;
+      crlf = false;
       next_ = filled_;
       return true;
     }
     const size_t end = static_cast<size_t>(feed - buffer_.get());
-    line = std::string_view(buffer_.get() + next_, end - next_);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    ended = true;
+    crlf = end > next_ && buffer_[end - 1] == '\r';
+    line = std::string_view(buffer_.get() + next_, end + 1 - next_);
+    if (crlf) line.remove_suffix(2);
     next_ = end + 1;
     return true;
   }
@@ -128,9 +138,10 @@ bool ReadSection(TextLines& lines, model::EnvironmentTable& table, bool cancel_p
   } catch (const std::exception&) {
   }
   for (std::int32_t i = 0; i < table.count; ++i) {
-    if (!lines.Next(line, ended)) return false;
+    bool crlf = false;
+    if (!lines.NextWithFeed(line, crlf)) return false;
     table.entries.Extend(line);
-    if (ended) table.entries.Extend("\n");
+    if (crlf) table.entries.Extend("\n");
     table.entries.Close();
     table.owned = true;
   }

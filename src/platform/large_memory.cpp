@@ -10,6 +10,8 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <new>
 #include <string>
 #include <utility>
@@ -36,6 +38,71 @@ void* MapOnHugePages(size_t bytes) {
   if (after > 0) munmap(aligned + bytes, after);
   madvise(aligned, bytes, MADV_HUGEPAGE);
   return aligned;
+}
+
+// Mapped blocks given back, kept for the next ones asked for: their pages
+// stay with the process until the system wants them (MADV_FREE), so that
+// memory used again, one comparison after another, is neither mapped nor
+// zero-filled anew.
+class KeptBlocks {
+ public:
+  // A kept block of at least `bytes` (and not much more), with its size;
+  // null when there is none.
+  std::pair<void*, size_t> Take(size_t bytes) {
+    std::lock_guard lock(mutex_);
+    auto fit = kept_.lower_bound(bytes);
+    if (fit == kept_.end() || fit->first > 2 * bytes + kHugePage) return {nullptr, 0};
+    const auto [size, block] = *fit;
+    kept_.erase(fit);
+    kept_bytes_ -= size;
+    lent_[block] = size;
+    return {block, size};
+  }
+
+  // The size of a block given out, `bytes` when it was mapped for them.
+  size_t SizeOf(void* block, size_t bytes) {
+    std::lock_guard lock(mutex_);
+    auto lent = lent_.find(block);
+    return lent == lent_.end() ? bytes : lent->second;
+  }
+
+  // Keeps a block of `size` bytes, or unmaps it when enough is kept.
+  void Give(void* block, size_t size) {
+    std::lock_guard lock(mutex_);
+    lent_.erase(block);
+    if (kept_bytes_ + size > kKeptAtMost || madvise(block, size, MADV_FREE) != 0) {
+      munmap(block, size);
+      return;
+    }
+    kept_.emplace(size, block);
+    kept_bytes_ += size;
+  }
+
+  // A block leaves by being moved (mremap): it is no longer lent.
+  void Forget(void* block) {
+    std::lock_guard lock(mutex_);
+    lent_.erase(block);
+  }
+
+ private:
+  static constexpr size_t kKeptAtMost = size_t{512} << 20;
+  std::mutex mutex_;
+  std::multimap<size_t, void*> kept_;
+  std::map<void*, size_t> lent_;
+  size_t kept_bytes_ = 0;
+};
+
+KeptBlocks& Kept() {
+  static KeptBlocks* kept = new KeptBlocks;  // used until the process ends
+  return *kept;
+}
+
+// A mapped block of at least `bytes`, and its size.
+std::pair<void*, size_t> MapBlock(size_t bytes) {
+  const size_t whole = WholePages(bytes);
+  const auto kept = Kept().Take(whole);
+  if (kept.first) return kept;
+  return {MapOnHugePages(whole), whole};
 }
 
 constexpr std::uint64_t kUnknown = std::numeric_limits<std::uint64_t>::max();
@@ -71,7 +138,7 @@ bool MemoryCanHold(std::uint64_t bytes) {
 }
 
 void* AllocateLarge(size_t bytes) {
-  if (bytes >= kMappedFrom) return MapOnHugePages(WholePages(bytes));
+  if (bytes >= kMappedFrom) return MapBlock(bytes).first;
   void* memory = std::calloc(bytes == 0 ? 1 : bytes, 1);
   if (!memory) throw std::bad_alloc();
   return memory;
@@ -79,7 +146,7 @@ void* AllocateLarge(size_t bytes) {
 
 void FreeLarge(void* memory, size_t bytes) {
   if (bytes >= kMappedFrom) {
-    munmap(memory, WholePages(bytes));
+    Kept().Give(memory, Kept().SizeOf(memory, WholePages(bytes)));
   } else {
     std::free(memory);
   }
@@ -108,7 +175,7 @@ ByteBuffer::~ByteBuffer() { Free(); }
 
 void ByteBuffer::Free() {
   if (mapped_) {
-    munmap(data_, capacity_);
+    Kept().Give(data_, capacity_);
   } else {
     std::free(data_);
   }
@@ -123,14 +190,14 @@ void ByteBuffer::reserve(size_t bytes) {
     capacity_ = bytes;
     return;
   }
-  const size_t capacity = WholePages(bytes);
-  void* grown = MapOnHugePages(capacity);
+  const auto [grown, capacity] = MapBlock(bytes);
   if (mapped_) {
     // The pages move to the start of the new mapping, not copied.
     if (mremap(data_, capacity_, capacity_, MREMAP_MAYMOVE | MREMAP_FIXED, grown) == MAP_FAILED) {
-      munmap(grown, capacity);
+      Kept().Give(grown, capacity);
       throw std::bad_alloc();
     }
+    Kept().Forget(data_);
   } else {
     if (size_ > 0) std::memcpy(grown, data_, size_);
     std::free(data_);

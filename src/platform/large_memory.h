@@ -8,8 +8,9 @@
 
 namespace platform {
 
-// Memory of at least `bytes`, zero-filled: large blocks are mapped on huge
-// pages where the system offers them. Throws std::bad_alloc.
+// Memory of at least `bytes`, not filled in: large blocks are mapped on huge
+// pages where the system offers them, and kept for the next ones asked for
+// once given back. Throws std::bad_alloc.
 void* AllocateLarge(size_t bytes);
 void FreeLarge(void* memory, size_t bytes);
 

@@ -35,7 +35,7 @@ void LineList::assign(size_t count, std::string_view line) {
 
 void LineList::clear() {
   text_ = ByteBuffer();
-  std::vector<size_t>().swap(ends_);
+  decltype(ends_)().swap(ends_);
 }
 
 bool operator==(const LineList& list, const std::vector<std::string>& lines) {

@@ -74,7 +74,7 @@ class LineList {
 
  private:
   ByteBuffer text_;
-  std::vector<size_t> ends_;
+  std::vector<size_t, LargeAllocator<size_t>> ends_;
 };
 
 }  // namespace platform

@@ -39,3 +39,24 @@ TEST(LineList, ALineOfItsOwnAddedAsItGrows) {
 }
 
 }  // namespace
+
+namespace {
+
+// Mapped blocks given back are kept and handed out again, old bytes and all:
+// lists that grow in turn, dropped and made again, and appended to one
+// another, still give back every line as written.
+TEST(LineList, KeepsItsLinesInMemoryUsedBefore) {
+  for (int round = 0; round < 3; ++round) {
+    platform::LineList even, odd;
+    for (size_t i = 0; i < 120000; ++i) (i % 2 ? odd : even).push_back(NumberedLine(i + round));
+    platform::LineList both = even;
+    both.Append(odd);
+    ASSERT_EQ(both.size(), 120000u);
+    for (size_t i = 0; i < 60000; i += 331) {
+      ASSERT_EQ(both[i], NumberedLine(2 * i + round)) << round << " " << i;
+      ASSERT_EQ(both[60000 + i], NumberedLine(2 * i + 1 + round)) << round << " " << i;
+    }
+  }
+}
+
+}  // namespace
