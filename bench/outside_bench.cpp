@@ -21,8 +21,9 @@
 //
 // Each press is also watched for the longest stretch without a pass of the
 // program's message loop (the longest gap between its answers to
-// _NET_WM_PING sent every 2 ms) and for the peak memory it adds (VmHWM after
-// it, reset before it, over VmRSS before it), set against the bytes of the
+// _NET_WM_PING sent every 2 ms) and for the peak memory it takes (VmHWM after
+// it, reset before it, over VmRSS of the program idle at its start: memory
+// kept from one press to the next counts), set against the bytes of the
 // files compared or of the .WSE written. One warm-up round, then N rounds;
 // printed as a Markdown table row: the median (min-max) of each time and of
 // the longest stretch, the ratios of the medians, the highest peak of the
@@ -134,6 +135,8 @@ class Desktop {
     if (!main_) throw std::runtime_error("no main window:\n" + session_.Describe());
     Pin(session_.ProgramId(), cpus);
     watch_ = std::make_unique<outside::WindowWatch>(session_.DisplayName(), main_);
+    watch_->WaitIdle();
+    idle_kib_ = bench::StatusKiB(std::to_string(session_.ProgramId()), "VmRSS:");
   }
 
   DisplaySession& Session() { return session_; }
@@ -152,11 +155,10 @@ class Desktop {
     const std::string pid = std::to_string(session_.ProgramId());
     WaitIdle();
     bench::ResetPeakMemory(pid);
-    const long long before_kib = bench::StatusKiB(pid, "VmRSS:");
     const auto start = Clock::now();
     session_.ClickHere();
     const outside::Watched watched = watch_->Until(start, ends);
-    const double peak_bytes = static_cast<double>(bench::StatusKiB(pid, "VmHWM:") - before_kib) * 1024;
+    const double peak_bytes = static_cast<double>(bench::StatusKiB(pid, "VmHWM:") - idle_kib_) * 1024;
     return {Ms(watched.at - start), Ms(watched.longest_unanswered), peak_bytes, watched.client};
   }
 
@@ -164,6 +166,7 @@ class Desktop {
   DisplaySession session_;
   Window main_ = 0;
   std::unique_ptr<outside::WindowWatch> watch_;
+  long long idle_kib_ = 0;  // VmRSS once the program was first idle
 };
 
 // "812 (790-850)": the median and the spread, in ms.

@@ -24,11 +24,13 @@ std::uint64_t LowerWord(std::uint64_t bytes) {
   return bytes | (upper >> 2);
 }
 
-// An entry by its offset in its run, with the hash of its name part.
-struct Keyed {
+// An entry by its offset in its run, with the hash of its name part; packed,
+// as there is one for each entry.
+struct [[gnu::packed]] Keyed {
   std::uint64_t hash;
   std::int32_t offset;
 };
+static_assert(sizeof(Keyed) == 12);
 using KeyedList = std::vector<Keyed, platform::LargeAllocator<Keyed>>;
 using Hashes = std::vector<std::uint64_t, platform::LargeAllocator<std::uint64_t>>;
 
