@@ -287,11 +287,17 @@ void TComboBox::SetItemIndex(int index) { static_cast<ComboWidget*>(widget_)->se
 
 // ---- TListBox --------------------------------------------------------------
 
+constexpr int kLayoutBatch = 20000;
+
 TListBox::TListBox(TControl& parent) : TControl(new QListView(parent.Widget())) {
   auto* view = static_cast<QListView*>(widget_);
   model_ = new ItemsModel(view);
   view->setModel(model_);
   view->setUniformItemSizes(true);
+  // A long list is laid out a batch at a time between passes of the message
+  // loop: the window shows at once, and the messages keep flowing.
+  view->setLayoutMode(QListView::Batched);
+  view->setBatchSize(kLayoutBatch);
   view->setTextElideMode(Qt::ElideNone);
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view->setSelectionMode(QAbstractItemView::SingleSelection);
