@@ -5,6 +5,7 @@
 #include "forms/texts.h"
 #include "forms/windows.h"
 #include "platform/application.h"
+#include "platform/background_work.h"
 #include "platform/atomic_file.h"
 #include "platform/printer.h"
 #include "results/print_layout.h"
@@ -95,8 +96,8 @@ bool TForm4::SaveThroughDialog() { return SaveDialog1.Execute() && ResaultSavein
 // be created raises the standard error and writes nothing. It takes its name
 // only when complete, so a failure keeps an earlier report of that name. The
 // cancel button does not stop a report. The writing ticks once per line as
-// well: the other windows are disabled and nothing that runs in a tick
-// touches the three lists.
+// well, and so does the wait for the disk to hold it: the other windows are
+// disabled and nothing that runs in a tick touches the three lists.
 bool TForm4::ResaultSaveing() {
   AtomicFile file(NativePath{results::ReportFileName(SaveDialog1.NativeFileName().bytes)});
   MyGUI->Show();
@@ -104,7 +105,9 @@ bool TForm4::ResaultSaveing() {
   Application->ProcessMessages();
   results::ReportLists lists{ListBox1->Items(), ListBox2->Items(), ListBox3->Items()};
   auto tick = [] { Form1->MoveHamu(); };
-  bool written = results::WriteReport(file, lists, {tick, tick}) && file.Commit();
+  auto forced_tick = [] { ForcedMoveHamu(*Form1); };
+  bool written = results::WriteReport(file, lists, {tick, tick}) &&
+                 WhileTicking([&file] { return file.Commit(); }, forced_tick);
   if (!written) ShowMessage(texts::kReportWriteFailed);
   MyGUI->Hide();
   return written;
