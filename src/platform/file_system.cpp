@@ -72,9 +72,8 @@ LocalTime CalendarOf(std::int64_t local_seconds) {
   const std::int64_t day = day_of_year - (153 * month_index + 2) / 5 + 1;
   const std::int64_t month = month_index < 10 ? month_index + 3 : month_index - 9;
   const std::int64_t year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
-  return {static_cast<int>(year),        static_cast<int>(month),
-          static_cast<int>(day),         static_cast<int>(of_day / 3600),
-          static_cast<int>(of_day / 60 % 60), static_cast<int>(of_day % 60)};
+  return {static_cast<int>(year),           static_cast<int>(month),           static_cast<int>(day),
+          static_cast<int>(of_day / 3600), static_cast<int>(of_day / 60 % 60), static_cast<int>(of_day % 60)};
 }
 
 // The local time and the zone's offset at a time, as the C library gives it.
