@@ -47,5 +47,8 @@ class TForm1 : public platform::TForm {
   void MinimaizedButtonClick(platform::TObject* Sender);
 
   void GetWindowsFiles();
+  // The progress tick: every 301st call, or the call after HamuCount was set
+  // above 300, changes the frame; the latter always lets messages through,
+  // the former when the last tick to do so is a few milliseconds old.
   void MoveHamu();
 };

@@ -1,29 +1,215 @@
 #include "capture/folder_scan.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <optional>
 #include <ranges>
+#include <thread>
 
 #include "platform/file_system.h"
+#include "platform/text_codec.h"
 
 namespace capture {
 namespace {
 
 // TAB, CR and LF would split the entry line or the environment file, and
 // "*" marks where the name ends; no control byte (DEL included) is shown.
-std::string NameForLine(std::string name) {
+void HideUnshownBytes(std::string& name) {
   for (char& c : name) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == '*') c = '?';
   }
-  return name;
 }
 
-bool IsDotFolder(const platform::FindData& entry) { return entry.directory && entry.name.starts_with('.'); }
+// Entry lines made one after another in the same room.
+class LineMaker {
+ public:
+  // The line of an entry, valid until the next call.
+  std::string_view Of(const char* disk_name, const platform::FileFacts& facts) {
+    name_ = platform::Cp932FromUtf8(disk_name);
+    HideUnshownBytes(name_);
+    if (facts.directory) {
+      model::WriteFolderLine(line_, name_);
+    } else {
+      model::WriteFileLine(line_, name_, facts.size, clock_.At(facts.last_write));
+    }
+    return line_;
+  }
 
-model::EntryLine LineOf(const platform::FindData& entry) {
-  std::string name = NameForLine(entry.name);
-  if (entry.directory) return model::FormFolderLine(name);
-  return model::FormFileLine(name, entry.size, platform::ToLocalTime(entry.last_write));
+ private:
+  platform::LocalClock clock_;
+  std::string name_;
+  model::EntryLine line_;
+};
+
+// Names of a folder read in one go, examined by either thread.
+struct Batch {
+  static constexpr size_t kNames = 256;
+
+  std::string names;  // each followed by a zero byte
+  std::vector<bool> directory_hints;
+  std::vector<std::optional<platform::FileFacts>> facts;  // nothing for a name gone
+
+  bool empty() const { return directory_hints.empty(); }
+};
+
+Batch ReadBatch(platform::FolderReader& reader) {
+  Batch batch;
+  bool hint = false;
+  while (batch.directory_hints.size() < Batch::kNames) {
+    const char* name = reader.Next(hint);
+    if (name == nullptr) break;
+    batch.names.append(name).push_back('\0');
+    batch.directory_hints.push_back(hint);
+  }
+  return batch;
 }
+
+void ExamineBatch(int folder_fd, Batch& batch) {
+  const char* name = batch.names.data();
+  for (bool hint : batch.directory_hints) {
+    batch.facts.push_back(platform::Examine(folder_fd, name, hint));
+    name += std::strlen(name) + 1;
+  }
+}
+
+// A second thread that examines the batches handed to it, the slowest part
+// of a walk, while the walk's own thread reads names and makes lines.
+class Examiner {
+ public:
+  explicit Examiner(int folder_fd) : folder_fd_(folder_fd), thread_([this] { Run(); }) {}
+  ~Examiner() {
+    {
+      std::lock_guard lock(mutex_);
+      closed_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  Examiner(const Examiner&) = delete;
+  Examiner& operator=(const Examiner&) = delete;
+
+  // Batches handed over and not yet started.
+  size_t Waiting() {
+    std::lock_guard lock(mutex_);
+    return handed_.size();
+  }
+  void Hand(Batch batch) {
+    {
+      std::lock_guard lock(mutex_);
+      handed_.push_back(std::move(batch));
+    }
+    changed_.notify_all();
+  }
+  // The last batch handed over and not yet started, taken back.
+  std::optional<Batch> TakeBack() { return Pop(handed_); }
+  // A batch examined, if one is; with `wait`, waits for one while any is
+  // being examined.
+  std::optional<Batch> TakeExamined(bool wait) {
+    std::unique_lock lock(mutex_);
+    if (wait) changed_.wait(lock, [this] { return !examined_.empty() || (handed_.empty() && !working_); });
+    if (examined_.empty()) return std::nullopt;
+    Batch batch = std::move(examined_.front());
+    examined_.pop_front();
+    return batch;
+  }
+
+ private:
+  std::optional<Batch> Pop(std::deque<Batch>& batches) {
+    std::lock_guard lock(mutex_);
+    if (batches.empty()) return std::nullopt;
+    Batch batch = std::move(batches.back());
+    batches.pop_back();
+    return batch;
+  }
+
+  void Run() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+      changed_.wait(lock, [this] { return closed_ || !handed_.empty(); });
+      if (closed_) return;
+      Batch batch = std::move(handed_.front());
+      handed_.pop_front();
+      working_ = true;
+      lock.unlock();
+      ExamineBatch(folder_fd_, batch);
+      lock.lock();
+      examined_.push_back(std::move(batch));
+      working_ = false;
+      changed_.notify_all();
+    }
+  }
+
+  const int folder_fd_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Batch> handed_;
+  std::deque<Batch> examined_;
+  bool working_ = false;
+  bool closed_ = false;
+  std::thread thread_;
+};
+
+// One walk: every name read is examined (by this thread or the examiner),
+// ticked and turned into its line here, in whatever order batches finish;
+// the sort decides the order later.
+class Walk {
+ public:
+  Walk(platform::FolderReader& reader, const EntryTick& tick, model::EntryList& lines)
+      : reader_(reader), tick_(tick), lines_(lines) {}
+
+  // False when a tick stopped it.
+  bool Run() {
+    Batch batch = ReadBatch(reader_);
+    // A small folder is walked by this thread alone, each entry examined
+    // just before its tick.
+    if (!Take(batch)) return false;
+    if (batch.directory_hints.size() < Batch::kNames) return true;
+    Examiner examiner(reader_.Descriptor());
+    while (!(batch = ReadBatch(reader_)).empty()) {
+      if (!TakeExamined(examiner, false)) return false;
+      if (examiner.Waiting() < 2) {
+        examiner.Hand(std::move(batch));
+      } else if (!Take(batch)) {
+        return false;
+      }
+    }
+    while (std::optional<Batch> back = examiner.TakeBack()) {
+      if (!Take(*back)) return false;
+    }
+    return TakeExamined(examiner, true);
+  }
+
+ private:
+  bool TakeExamined(Examiner& examiner, bool wait) {
+    while (std::optional<Batch> examined = examiner.TakeExamined(wait)) {
+      if (!Take(*examined)) return false;
+    }
+    return true;
+  }
+
+  // Ticks once per entry still there, and makes its line; false when a
+  // tick stops the walk, before that entry.
+  bool Take(const Batch& batch) {
+    const char* name = batch.names.data();
+    for (size_t i = 0; i < batch.directory_hints.size(); name += std::strlen(name) + 1, ++i) {
+      std::optional<platform::FileFacts> facts =
+          batch.facts.empty() ? platform::Examine(reader_.Descriptor(), name, batch.directory_hints[i])
+                              : batch.facts[i];
+      if (!facts) continue;  // gone since the folder was read
+      if (tick_()) return false;
+      if (!(facts->directory && name[0] == '.')) lines_.push_back(maker_.Of(name, *facts));
+    }
+    return true;
+  }
+
+  platform::FolderReader& reader_;
+  const EntryTick& tick_;
+  model::EntryList& lines_;
+  LineMaker maker_;
+};
 
 // Where the lines of a sorted list that begin below `bound` end.
 int FirstAtOrAbove(const platform::TStrings& sorted, unsigned char bound) {
@@ -38,17 +224,9 @@ int FirstAtOrAbove(const platform::TStrings& sorted, unsigned char bound) {
 
 FolderWalk WalkFolder(std::string_view folder, const EntryTick& tick) {
   FolderWalk walk;
-  platform::DirectoryListing listing;
-  if (!listing.Open(folder, "*.*")) return walk;
-  platform::FindData entry;
-  while (listing.Next(entry)) {
-    if (tick()) {
-      walk.end = WalkEnd::Stopped;
-      return walk;
-    }
-    if (!IsDotFolder(entry)) walk.lines.push_back(LineOf(entry));
-  }
-  walk.end = WalkEnd::Complete;
+  platform::FolderReader reader;
+  if (!reader.Open(folder)) return walk;
+  walk.end = Walk(reader, tick, walk.lines).Run() ? WalkEnd::Complete : WalkEnd::Stopped;
   return walk;
 }
 

@@ -27,7 +27,8 @@ using EntryTick = std::function<bool()>;
 // Lists `folder` (CP932): a folder line for every sub-folder but those whose
 // name begins with ".", a file line for everything else. Links describe what
 // they point to. Bytes a line cannot hold in a name (control characters and
-// "*") become "?".
+// "*") become "?". In a large folder a second thread examines entries too;
+// the ticks and the lines are made on the calling thread.
 FolderWalk WalkFolder(std::string_view folder, const EntryTick& tick);
 
 // The lines of a list sorted in byte order, in table order: those that begin

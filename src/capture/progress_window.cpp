@@ -1,5 +1,7 @@
 #include "capture/progress_window.h"
 
+#include <chrono>
+
 #include "app/form1.h"
 #include "forms/hamster_pictures.h"
 #include "forms/texts.h"
@@ -68,16 +70,33 @@ void TMyGUI::FormHide(TObject*) {
 
 void TMyGUI::CancelButtonClick(TObject*) { Form1->bCancel = true; }
 
+namespace {
+
+// A frame change of the count lets messages through only when the last one
+// did so long enough ago: a fast operation reaches one every fraction of a
+// millisecond, and drawing each would cost more than the work.
+constexpr auto kPassInterval = std::chrono::milliseconds(8);
+
+std::chrono::steady_clock::time_point last_pass;
+
+void PassMessages() {
+  Application->ProcessMessages();
+  last_pass = std::chrono::steady_clock::now();
+}
+
+}  // namespace
+
 void TForm1::MoveHamu() {
   if (HamuCount < 300) {
     ++HamuCount;
     return;
   }
+  const bool forced = HamuCount > 300;
   HamuCount = 0;
-  TImage* frames[] = {MyGUI->Image2, MyGUI->Image3, MyGUI->Image4, MyGUI->Image5, MyGUI->Image6};
-  MyGUI->Image1->SetPicture(frames[HamuIndex]->Picture());
+  const TImage* frames[] = {MyGUI->Image2, MyGUI->Image3, MyGUI->Image4, MyGUI->Image5, MyGUI->Image6};
+  MyGUI->Image1->CopyPicture(*frames[HamuIndex]);
   HamuIndex = HamuIndex == 4 ? 0 : HamuIndex + 1;
-  Application->ProcessMessages();
+  if (forced || std::chrono::steady_clock::now() - last_pass >= kPassInterval) PassMessages();
 }
 
 void ForcedMoveHamu(TForm1& form) {

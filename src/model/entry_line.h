@@ -33,6 +33,10 @@ EntryLine FormFileLine(std::string_view name, std::uint64_t size, const platform
 // A folder line from the name as listed.
 EntryLine FormFolderLine(std::string_view name);
 
+// The same two written over the text of `line`, reusing its room.
+void WriteFileLine(EntryLine& line, std::string_view name, std::uint64_t size, const platform::LocalTime& time);
+void WriteFolderLine(EntryLine& line, std::string_view name);
+
 // Whether an entry belongs to one of the 36 buckets "0"-"9", "a"-"z".
 bool StartsWithBucketKey(std::string_view entry);
 

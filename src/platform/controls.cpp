@@ -227,6 +227,11 @@ void TImage::SetPicture(std::shared_ptr<const TPicture> picture) {
   }
 }
 
+void TImage::CopyPicture(const TImage& from) {
+  picture_ = from.picture_;
+  static_cast<QLabel*>(widget_)->setPixmap(static_cast<const QLabel*>(from.widget_)->pixmap());
+}
+
 // ---- TEdit -----------------------------------------------------------------
 
 TEdit::TEdit(TControl& parent) : TControl(new EditWidget(parent.Widget(), *this)) {}

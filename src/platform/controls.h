@@ -111,6 +111,8 @@ class TImage : public TControl {
  public:
   explicit TImage(TControl& parent);
   void SetPicture(std::shared_ptr<const TPicture> picture);
+  // The picture of another image, with what that image already drew of it.
+  void CopyPicture(const TImage& from);
   const std::shared_ptr<const TPicture>& Picture() const { return picture_; }
 
  private:

@@ -32,8 +32,29 @@ struct LocalTime {
   int hour = 0;
   int minute = 0;
   int second = 0;
+
+  bool operator==(const LocalTime&) const = default;
 };
 LocalTime ToLocalTime(std::int64_t unix_seconds);
+
+// ToLocalTime for many times in a row: the zone's offset is looked up once
+// for an hour of UTC and reused for the times of that hour while the zone
+// keeps one offset through it; other hours are converted one by one. Made
+// afresh for each run of times, so a change of zone in between counts.
+class LocalClock {
+ public:
+  LocalTime At(std::int64_t unix_seconds);
+
+ private:
+  struct Hour {
+    std::int64_t hour = INT64_MIN;
+    std::int64_t offset = 0;
+    bool steady = false;  // one offset through the whole hour
+  };
+  Hour& Lookup(std::int64_t hour);
+
+  Hour hours_[64];
+};
 
 // One entry of a directory listing.
 struct FindData {
@@ -42,6 +63,40 @@ struct FindData {
   std::int64_t last_write = 0;  // seconds since 1970-01-01 UTC
   std::string name;             // CP932, "?" for a character without a form
   std::string disk_name;        // exactly as on disk
+};
+
+// What a listing tells of one directory entry.
+struct FileFacts {
+  bool directory = false;
+  std::uint64_t size = 0;
+  std::int64_t last_write = 0;  // seconds since 1970-01-01 UTC
+};
+
+// Examines `name` in the folder open as `folder_fd`: what a link points to,
+// or a dangling link itself. Nothing when the name is gone; an entry that
+// cannot be examined has size 0, time 0 and the directory hint of the
+// folder's own listing. Safe to call from several threads at once.
+std::optional<FileFacts> Examine(int folder_fd, const char* name, bool directory_hint);
+
+// The names of one folder as they are read, "." and ".." included.
+class FolderReader {
+ public:
+  FolderReader();
+  ~FolderReader();
+  FolderReader(const FolderReader&) = delete;
+  FolderReader& operator=(const FolderReader&) = delete;
+
+  // False when the directory (as on disk) cannot be read.
+  bool Open(std::string_view directory);
+  // The next name, as on disk, valid until the next call; null at the end.
+  const char* Next(bool& directory_hint);
+  // The open folder, for Examine.
+  int Descriptor() const;
+  void Close();
+
+ private:
+  struct Folder;
+  std::unique_ptr<Folder> folder_;
 };
 
 // Whether a CP932 name matches a wildcard pattern: '*' any run, '?' any one
@@ -67,11 +122,10 @@ class DirectoryListing {
   bool Next(FindData& entry);
 
  private:
-  struct Folder;
   // Reads on to the next name that matches; false at the end.
   bool Advance();
 
-  std::unique_ptr<Folder> folder_;
+  FolderReader reader_;
   std::string pattern_;
   std::string name_;  // the name reached, as stored on disk
   bool directory_hint_ = false;

@@ -11,7 +11,6 @@ namespace {
 constexpr std::ptrdiff_t kSortStep = std::ptrdiff_t{1} << 15;
 
 using Order = std::vector<std::uint32_t>;
-using OrderIt = Order::iterator;
 
 class NoView : public ItemsView {
  public:
@@ -26,17 +25,60 @@ ItemsView& Unseen() {
   return view;
 }
 
-// Byte order of the lines an index names, sorted without any buffer: parts
-// longer than kSortStep lines are split around the middle line of three
-// (those before it, those equal, those after), shorter ones sorted whole;
-// `pause` runs after every kSortStep lines of such work, inside a split
-// too. Equal lines are equal bytes, so the order is that of any other sort.
-// Splitting badly too often falls back on a whole sort of that part.
+// A line's place in byte order, told for most pairs by its first twelve
+// bytes packed into two numbers (zeros after a shorter line's end); lines
+// whose first twelve bytes agree are told apart by their bytes.
+constexpr size_t kHeadBytes = 12;
+
+struct SortKey {
+  std::uint64_t high;
+  std::uint32_t low;
+  std::uint32_t line;
+};
+
+std::uint64_t Packed(std::string_view line, size_t from, size_t bytes) {
+  std::uint64_t packed = 0;
+  for (size_t i = from; i < from + bytes; ++i) {
+    packed = (packed << 8) | (i < line.size() ? static_cast<unsigned char>(line[i]) : 0u);
+  }
+  return packed;
+}
+
+using Keys = std::vector<SortKey>;
+using KeyIt = Keys::iterator;
+
+// Byte order of the lines, sorted without any buffer beyond their keys:
+// parts longer than kSortStep lines are split around the middle line of
+// three (those before it, those equal, those after), shorter ones sorted
+// whole; `pause` runs after every kSortStep lines of such work, inside a
+// split too. Equal lines are equal bytes, so the order is that of any other
+// sort. Splitting badly too often falls back on a whole sort of that part.
 class SortInSteps {
  public:
   SortInSteps(const LineList& lines, const std::function<void()>& pause) : lines_(lines), pause_(pause) {}
 
-  void Sort(OrderIt first, OrderIt last, int depth) {
+  // The order of `lines` as indices, sorted.
+  void Sort(Order& order) {
+    Keys keys(order.size());
+    std::transform(order.begin(), order.end(), keys.begin(),
+                   [this](std::uint32_t line) {
+                     std::string_view text = lines_[line];
+                     return SortKey{Packed(text, 0, 8), static_cast<std::uint32_t>(Packed(text, 8, 4)), line};
+                   });
+    Sort(keys.begin(), keys.end(), 64);
+    std::transform(keys.begin(), keys.end(), order.begin(), [](const SortKey& key) { return key.line; });
+  }
+
+ private:
+  bool Less(const SortKey& a, const SortKey& b) const {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    std::string_view x = lines_[a.line], y = lines_[b.line];
+    if (x.size() >= kHeadBytes && y.size() >= kHeadBytes) return x.substr(kHeadBytes) < y.substr(kHeadBytes);
+    return x < y;
+  }
+
+  void Sort(KeyIt first, KeyIt last, int depth) {
     while (last - first > kSortStep && depth-- > 0) {
       auto [equal, greater] = Split(first, last, MiddleOfThree(first, last));
       if (equal - first < last - greater) {
@@ -47,28 +89,26 @@ class SortInSteps {
         last = equal;
       }
     }
-    std::sort(first, last, [this](std::uint32_t a, std::uint32_t b) { return lines_[a] < lines_[b]; });
+    std::sort(first, last, [this](const SortKey& a, const SortKey& b) { return Less(a, b); });
     Done(last - first);
   }
 
- private:
-  std::string_view MiddleOfThree(OrderIt first, OrderIt last) const {
-    std::string_view a = lines_[*first];
-    std::string_view b = lines_[*(first + (last - first) / 2)];
-    std::string_view c = lines_[*(last - 1)];
-    if (a < b) return b < c ? b : (a < c ? c : a);
-    return a < c ? a : (b < c ? c : b);
+  SortKey MiddleOfThree(KeyIt first, KeyIt last) const {
+    const SortKey& a = *first;
+    const SortKey& b = *(first + (last - first) / 2);
+    const SortKey& c = *(last - 1);
+    if (Less(a, b)) return Less(b, c) ? b : (Less(a, c) ? c : a);
+    return Less(a, c) ? a : (Less(b, c) ? c : b);
   }
 
   // Lines before the pivot first, then those equal to it, then those after
   // it; where the second and the third part begin.
-  std::pair<OrderIt, OrderIt> Split(OrderIt first, OrderIt last, std::string_view pivot) {
-    OrderIt before_end = first, at = first, after = last;
+  std::pair<KeyIt, KeyIt> Split(KeyIt first, KeyIt last, SortKey pivot) {
+    KeyIt before_end = first, at = first, after = last;
     while (at < after) {
-      std::string_view line = lines_[*at];
-      if (line < pivot) {
+      if (Less(*at, pivot)) {
         std::swap(*before_end++, *at++);
-      } else if (pivot < line) {
+      } else if (Less(pivot, *at)) {
         std::swap(*at, *--after);
       } else {
         ++at;
@@ -146,9 +186,10 @@ void TStrings::AddLines(LineList& lines) {
 }
 
 void TStrings::Assign(LineList lines, const std::function<void()>& pause) {
+  Clear();  // the old lines make no room for the sort's keys
   Order order(lines.size());
   std::iota(order.begin(), order.end(), std::uint32_t{0});
-  if (sorted_) SortInSteps(lines, pause).Sort(order.begin(), order.end(), 64);
+  if (sorted_) SortInSteps(lines, pause).Sort(order);
   view_.BeginReset();
   lines_ = std::move(lines);
   order_ = std::move(order);
@@ -159,7 +200,7 @@ void TStrings::SetSorted(bool sorted) {
   sorted_ = sorted;
   if (sorted_ && !std::is_sorted(begin(), end())) {
     view_.BeginReset();
-    SortInSteps(lines_, [] {}).Sort(order_.begin(), order_.end(), 64);
+    SortInSteps(lines_, [] {}).Sort(order_);
     view_.EndReset();
   }
 }

@@ -50,8 +50,9 @@ class TStrings {
   int Add(std::string_view line);
   // Adds lines in one change: at the end, or each at its place when sorted.
   void AddLines(LineList& lines);
-  // Replaces all lines at once; sorts them when the list is sorted, calling
-  // `pause` between the steps of a long sort.
+  // Replaces all lines: empties the list, then shows the new ones at once,
+  // sorted first when the list is sorted, calling `pause` between the steps
+  // of a long sort.
   void Assign(LineList lines, const std::function<void()>& pause = [] {});
   int Count() const { return static_cast<int>(order_.size()); }
   std::string_view Strings(int index) const { return lines_[order_.at(static_cast<size_t>(index))]; }

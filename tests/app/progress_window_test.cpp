@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "app/program_windows.h"
+#include "capture/progress_window.h"
 #include "forms/windows.h"
 #include "support/gui.h"
 
@@ -74,6 +78,23 @@ TEST(ProgressWindow, ForcedTickChangesTheFrameAndLetsAClickThrough) {
   EXPECT_EQ(Form1->HamuCount, 0);
   EXPECT_EQ(MyGUI->Image1->Picture(), MyGUI->Image2->Picture());
   EXPECT_TRUE(MyGUI->Visible()) << "the cancel button only sets the flag";
+}
+
+// A frame change of the count lets messages through when the last tick
+// that did so is old enough; a fast operation's frame changes in between
+// only change the frame.
+TEST(ProgressWindow, CountedFrameChangeLetsAClickThroughOnceTheLastPassIsOld) {
+  TempDir dir;
+  ProgramWindows windows;
+  MyGUI->Show();
+  ForcedMoveHamu(*Form1);
+  QTimer::singleShot(0, [] { testing_support::Click("MyGUI", "CancelButton"); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int i = 0; i < 300; ++i) Form1->MoveHamu();
+  EXPECT_FALSE(Form1->bCancel);
+  Form1->MoveHamu();
+  EXPECT_TRUE(Form1->bCancel);
+  EXPECT_EQ(MyGUI->Image1->Picture(), MyGUI->Image3->Picture());
 }
 
 TEST(ProgressWindow, EnterPressesCancel) {

@@ -148,13 +148,30 @@ TEST(FolderScan, EntriesThatCannotBeExaminedKeepTheirKind) {
   EXPECT_EXIT(walk_as_nobody(), testing::ExitedWithCode(0), "");
 }
 
+// A large folder, whose names are examined in batches by two threads: every
+// entry once, one tick each, and a tick still stops the walk at once.
 TEST(FolderScan, KeepsEveryEntryOfALargeFolder) {
+  UseJapanTime();
   ScratchFolder folder;
-  for (int i = 0; i < 3500; ++i) Write(folder / ("file" + std::to_string(i)), "");
-  auto walk = WalkFolder(folder.Path().string(), [] { return false; });
+  for (int i = 0; i < 3500; ++i) Write(folder / ("FILE" + std::to_string(i)), std::string(i % 7, 'x'), kMarch7th1999);
+  for (int i = 0; i < 300; ++i) fs::create_directory(folder / (".dot" + std::to_string(i)));
+  int ticks = 0;
+  auto walk = WalkFolder(folder.Path().string(), [&ticks] {
+    ++ticks;
+    return false;
+  });
+  EXPECT_EQ(ticks, 3802);
   ASSERT_EQ(walk.lines.size(), 3500u);
   auto lines = SortedWalk(walk);
   EXPECT_EQ(std::unique(lines.begin(), lines.end()), lines.end());
+  EXPECT_EQ(lines[0], "file0 \t *0" + kMarch7th);
+  EXPECT_EQ(lines[3499], "file999 \t *5" + kMarch7th);
+
+  ticks = 0;
+  auto stopped = WalkFolder(folder.Path().string(), [&ticks] { return ++ticks == 2000; });
+  EXPECT_EQ(stopped.end, WalkEnd::Stopped);
+  EXPECT_EQ(ticks, 2000);
+  EXPECT_LT(stopped.lines.size(), 2000u);
 }
 
 TEST(TableOrder, BucketKeysFirstThenTheOthersEachInListOrder) {

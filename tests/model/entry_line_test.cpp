@@ -20,8 +20,25 @@ TEST(EntryLine, SizeIsTheLowPartAsSignedNumber) {
       {0, "a \t *0 \t \\03/07/1999 \t 14:05:09"},
       {3000000000ULL, "a \t *-1294967296 \t \\03/07/1999 \t 14:05:09"},
       {5368709120ULL, "a \t *1073741824 \t \\03/07/1999 \t 14:05:09"},
+      {2147483648ULL, "a \t *-2147483648 \t \\03/07/1999 \t 14:05:09"},
+      {4294967295ULL, "a \t *-1 \t \\03/07/1999 \t 14:05:09"},
   };
   for (const auto& c : cases) EXPECT_EQ(model::FormFileLine("A", c.size, kMarch7th1999), c.expected) << c.size;
+}
+
+// Fields as printf's "%.2d" and "%.4d" write them, for times no calendar of
+// four-digit years holds and for a time that could not be converted.
+TEST(EntryLine, DateFieldsOutsideTheUsualWidths) {
+  struct Case {
+    platform::LocalTime time;
+    const char* expected;
+  } cases[] = {
+      {{}, "a \t *7 \t \\00/00/0000 \t 00:00:00"},
+      {{12345, 12, 31, 23, 59, 60}, "a \t *7 \t \\12/31/12345 \t 23:59:60"},
+      {{-44, 3, 15, 1, 2, 3}, "a \t *7 \t \\03/15/-0044 \t 01:02:03"},
+      {{-12345, 1, 1, 0, 0, 0}, "a \t *7 \t \\01/01/-12345 \t 00:00:00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(model::FormFileLine("A", 7, c.time), c.expected) << c.time.year;
 }
 
 TEST(EntryLine, FolderLineOfSystem) {

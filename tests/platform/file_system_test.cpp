@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -149,6 +150,55 @@ TEST(LocalTime, UsesTheOffsetInForceAtTheFilesOwnDate) {
   EXPECT_EQ(t.hour, 13);
   // 1999-07-15 12:00:00 UTC is 14:00 (summer time).
   EXPECT_EQ(platform::ToLocalTime(932040000).hour, 14);
+  unsetenv("TZ");
+  tzset();
+}
+
+std::string Text(const platform::LocalTime& t) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2d/%.2d/%.4d %.2d:%.2d:%.2d", t.month, t.day, t.year, t.hour, t.minute, t.second);
+  return text;
+}
+
+// The clock that keeps an hour's offset gives the C library's local times
+// across changes of offset (whole, half-hour, zones by rule), a leap second
+// and times before 1970, converting in any order.
+TEST(LocalTime, ClockAgreesAcrossChangesOfOffset) {
+  struct Case {
+    const char* zone;
+    std::int64_t time;
+    const char* expected;
+  } cases[] = {
+      {"America/New_York", 1678604399, "03/12/2023 01:59:59"},
+      {"America/New_York", 1678604400, "03/12/2023 03:00:00"},
+      {"America/New_York", 1699163999, "11/05/2023 01:59:59"},
+      {"America/New_York", 1699164000, "11/05/2023 01:00:00"},
+      {"EST5EDT,M3.2.0,M11.1.0", 1678604399, "03/12/2023 01:59:59"},
+      {"EST5EDT,M3.2.0,M11.1.0", 1699164000, "11/05/2023 01:00:00"},
+      {"Australia/Lord_Howe", 1680361199, "04/02/2023 01:59:59"},
+      {"Australia/Lord_Howe", 1680361200, "04/02/2023 01:30:00"},
+      {"Australia/Lord_Howe", 1696087799, "10/01/2023 01:59:59"},
+      {"Australia/Lord_Howe", 1696087800, "10/01/2023 02:30:00"},
+      {"Asia/Kathmandu", 504901799, "12/31/1985 23:59:59"},
+      {"Asia/Kathmandu", 504901800, "01/01/1986 00:15:00"},
+      {"Europe/Berlin", -1, "01/01/1970 00:59:59"},
+      {"right/UTC", 1483228826, "12/31/2016 23:59:60"},
+      {"right/UTC", 1483228827, "01/01/2017 00:00:00"},
+  };
+  for (const auto& c : cases) {
+    if (!std::filesystem::exists(std::string("/usr/share/zoneinfo/") + c.zone) && c.zone[0] == 'r') continue;
+    setenv("TZ", c.zone, 1);
+    tzset();
+    platform::LocalClock clock;
+    for (std::int64_t t = c.time - 2 * 86400; t < c.time + 2 * 86400; t += 7) {
+      ASSERT_EQ(Text(clock.At(t)), Text(platform::ToLocalTime(t))) << c.zone << " " << t;
+    }
+    for (std::int64_t t = c.time + 86400; t > c.time - 86400; t -= 13) {
+      ASSERT_EQ(Text(clock.At(t)), Text(platform::ToLocalTime(t))) << c.zone << " " << t;
+    }
+    EXPECT_EQ(Text(clock.At(c.time)), c.expected) << c.zone;
+    EXPECT_EQ(Text(platform::LocalClock().At(c.time)), c.expected) << c.zone;
+  }
   unsetenv("TZ");
   tzset();
 }

@@ -173,13 +173,22 @@ TEST(Lists, ALongLineIsShownByItsBeginning) {
 }
 
 // A long sort lets the caller pause between its steps and gives byte order,
-// twins and double-byte characters included.
+// twins and double-byte characters included, lines that agree in a long
+// beginning or differ only past it, and lines that end in zero bytes.
 TEST(Lists, ALongSortPausesBetweenItsStepsAndEndsInByteOrder) {
   TestForm form;
   form.List->SetSorted(true);
+  const std::string zeros(3, '\0');
+  const std::string ends[] = {"a", "\x83\x41", "", zeros, "\xff", " \t *1"};
+  const std::string starts[] = {"", "windows_folder_", "0123456789ab", "0123456789a"};
   std::vector<std::string> lines;
   std::mt19937 random(7);
-  for (int i = 0; i < 200000; ++i) lines.push_back(std::to_string(random() % 50000) + (i % 3 ? "\x83\x41" : "a"));
+  for (int i = 0; i < 200000; ++i) {
+    const std::string& start = starts[random() % std::size(starts)];
+    const std::string& end = ends[random() % std::size(ends)];
+    lines.push_back(start + std::to_string(random() % 50000) + end);
+    if (i % 1000 == 0) lines.push_back(start + end.substr(0, random() % (end.size() + 1)));
+  }
   int pauses = 0;
   form.List->Items().Assign(platform::LineList(lines), [&pauses] { ++pauses; });
   std::sort(lines.begin(), lines.end());
