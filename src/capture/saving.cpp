@@ -9,6 +9,7 @@
 #include "forms/windows.h"
 #include "platform/application.h"
 #include "platform/atomic_file.h"
+#include "platform/background_work.h"
 #include "platform/error.h"
 #include "platform/file_errors.h"
 #include "platform/text_codec.h"
@@ -46,9 +47,9 @@ bool CancelTaken(TForm1& form) {
 
 // The file is written under a temporary name and takes its own name only
 // when complete, so a cancel or a failure never spoils an earlier file. The
-// writing ticks once per entry; the tables it writes from are not touched
-// by anything that runs in a tick, and a cancel found afterwards drops the
-// file.
+// writing ticks once per entry, and so does the wait for the disk to hold
+// the file; the tables it writes from are not touched by anything that runs
+// in a tick, and a cancel found after the writing drops the file.
 void SaveLiveEnvironment(TForm1& form, std::string_view typed) {
   std::string path = EnvironmentFilePath(form.EnvDir, typed);
   if (!IsAcceptableName(EnvironmentName(typed))) throw Error(CannotCreateMessage(Cp932FromUtf8(path)));
@@ -64,7 +65,9 @@ void SaveLiveEnvironment(TForm1& form, std::string_view typed) {
   auto sink = [&file](std::string_view bytes) { return file.Write(bytes); };
   bool written = WriteEnvironmentFile(sink, form.WinFiles, form.SysFiles, [&form] { form.MoveHamu(); });
   if (CancelTaken(form)) return;
-  if (!written || !file.Commit()) ShowMessage(texts::kCannotWrite);
+  if (!written || !WhileTicking([&file] { return file.Commit(); }, [&form] { ForcedMoveHamu(form); })) {
+    ShowMessage(texts::kCannotWrite);
+  }
 }
 
 }  // namespace capture

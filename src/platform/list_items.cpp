@@ -60,13 +60,16 @@ class SortInSteps {
   // The order of `lines` as indices, sorted.
   void Sort(Order& order) {
     Keys keys(order.size());
-    std::transform(order.begin(), order.end(), keys.begin(),
-                   [this](std::uint32_t line) {
-                     std::string_view text = lines_[line];
-                     return SortKey{Packed(text, 0, 8), static_cast<std::uint32_t>(Packed(text, 8, 4)), line};
-                   });
+    for (size_t i = 0; i < order.size(); ++i) {
+      std::string_view text = lines_[order[i]];
+      keys[i] = SortKey{Packed(text, 0, 8), static_cast<std::uint32_t>(Packed(text, 8, 4)), order[i]};
+      Done(1);
+    }
     Sort(keys.begin(), keys.end(), 64);
-    std::transform(keys.begin(), keys.end(), order.begin(), [](const SortKey& key) { return key.line; });
+    for (size_t i = 0; i < keys.size(); ++i) {
+      order[i] = keys[i].line;
+      Done(1);
+    }
   }
 
  private:
