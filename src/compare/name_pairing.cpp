@@ -268,7 +268,7 @@ bool SameLine(std::string_view a, std::string_view b, size_t name_length) {
 }
 
 void InTwo(size_t items, const std::function<void(int part, bool here)>& part, const std::function<void()>& waiting) {
-  constexpr size_t kWorthAThread = size_t{1} << 15;
+  constexpr size_t kWorthAThread = size_t{1} << 13;
   std::future<void> other;
   if (items >= kWorthAThread && std::thread::hardware_concurrency() >= 2) {
     try {
