@@ -21,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/environment_table.h"
 #include "compare/name_pairing.h"
+#include "model/environment_table.h"
 #include "platform/large_memory.h"
 
 namespace compare {

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <span>
 #include <system_error>
-#include <future>
 #include <thread>
 
 #include "platform/text_codec.h"
