@@ -7,9 +7,9 @@
 #include <cstring>
 #include <future>
 #include <span>
-#include <system_error>
 #include <thread>
 
+#include "platform/background_work.h"
 #include "platform/text_codec.h"
 
 namespace compare {
@@ -272,10 +272,7 @@ void InTwo(size_t items, const std::function<void(int part, bool here)>& part, c
   constexpr size_t kWorthAThread = size_t{1} << 13;
   std::future<void> other;
   if (items >= kWorthAThread && std::thread::hardware_concurrency() >= 2) {
-    try {
-      other = std::async(std::launch::async, [&part] { part(0, false); });
-    } catch (const std::system_error&) {
-    }
+    other = platform::StartAside([&part] { part(0, false); });
   }
   try {
     if (!other.valid()) part(0, true);
@@ -284,9 +281,7 @@ void InTwo(size_t items, const std::function<void(int part, bool here)>& part, c
     if (other.valid()) other.wait();
     throw;
   }
-  if (!other.valid()) return;
-  while (other.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) waiting();
-  other.get();
+  if (other.valid()) platform::WaitTicking(other, waiting, std::chrono::milliseconds(5));
 }
 
 bool PairByName(EntryRun cmp, EntryRun base, Pairs& pairs, const Pace& pace, NameHasher hash) {

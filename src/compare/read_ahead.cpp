@@ -1,7 +1,8 @@
 #include "compare/read_ahead.h"
 
-#include <system_error>
 #include <utility>
+
+#include "platform/background_work.h"
 
 namespace compare {
 namespace {
@@ -13,11 +14,7 @@ struct Abandoned {};
 ReadAhead::ReadAhead(std::string env_dir, std::string name, model::EnvironmentTable& windows,
                      model::EnvironmentTable& system)
     : env_dir_(std::move(env_dir)), name_(std::move(name)), windows_(windows), system_(system) {
-  try {
-    outcome_ = std::async(std::launch::async, [this] { return Read(); });
-  } catch (const std::system_error&) {
-    // No thread to be had: read when the outcome is asked for.
-  }
+  outcome_ = platform::StartAside([this] { return Read(); });
 }
 
 ReadAhead::~ReadAhead() {
@@ -38,8 +35,7 @@ ReadOutcome ReadAhead::Read() {
 
 ReadOutcome ReadAhead::Outcome(const std::function<void()>& waiting) {
   if (!outcome_.valid()) return Read();
-  while (outcome_.wait_for(kWaitStep) != std::future_status::ready) waiting();
-  return outcome_.get();
+  return platform::WaitTicking(outcome_, waiting);
 }
 
 }  // namespace compare

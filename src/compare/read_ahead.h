@@ -3,7 +3,6 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <future>
 #include <string>
@@ -23,11 +22,9 @@ class ReadAhead {
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
-  // The reading's outcome, waited for; `waiting` is called about every
-  // kWaitStep meanwhile. Once only.
+  // The reading's outcome, waited for; `waiting` is called every few
+  // milliseconds meanwhile. Once only.
   ReadOutcome Outcome(const std::function<void()>& waiting);
-
-  static constexpr std::chrono::milliseconds kWaitStep{15};
 
  private:
   ReadOutcome Read();

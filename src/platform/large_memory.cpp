@@ -59,17 +59,14 @@ class KeptBlocks {
     return {block, size};
   }
 
-  // The size of a block given out, `bytes` when it was mapped for them.
-  size_t SizeOf(void* block, size_t bytes) {
-    std::lock_guard lock(mutex_);
-    auto lent = lent_.find(block);
-    return lent == lent_.end() ? bytes : lent->second;
-  }
-
-  // Keeps a block of `size` bytes, or unmaps it when enough is kept.
+  // Keeps a block, or unmaps it when enough is kept: its size is `size`
+  // unless it was lent from here, larger.
   void Give(void* block, size_t size) {
     std::lock_guard lock(mutex_);
-    lent_.erase(block);
+    if (auto lent = lent_.find(block); lent != lent_.end()) {
+      size = lent->second;
+      lent_.erase(lent);
+    }
     if (kept_bytes_ + size > kKeptAtMost || madvise(block, size, MADV_FREE) != 0) {
       munmap(block, size);
       return;
@@ -146,7 +143,7 @@ void* AllocateLarge(size_t bytes) {
 
 void FreeLarge(void* memory, size_t bytes) {
   if (bytes >= kMappedFrom) {
-    Kept().Give(memory, Kept().SizeOf(memory, WholePages(bytes)));
+    Kept().Give(memory, WholePages(bytes));
   } else {
     std::free(memory);
   }
