@@ -16,7 +16,7 @@
 #include "app/form1.h"
 #include "bench_support.h"
 #include "forms/windows.h"
-#include "platform/atomic_file.h"
+#include "platform/files/atomic_file.h"
 #include "results/report.h"
 #include "results/result_window.h"
 

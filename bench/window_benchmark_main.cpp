@@ -7,7 +7,7 @@
 #include "app/program_windows.h"
 #include "bench_support.h"
 #include "forms/texts.h"
-#include "platform/application.h"
+#include "platform/toolkit/application.h"
 
 int main(int argc, char** argv) {
   bench::PinToOneProcessor();

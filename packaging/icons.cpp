@@ -7,7 +7,7 @@
 #include <string>
 
 #include "forms/hamster_pictures.h"
-#include "platform/icon_file.h"
+#include "platform/toolkit/icon_file.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include "forms/texts.h"
 #include "forms/windows.h"
 #include "manage/delete_dialog.h"
-#include "platform/application.h"
-#include "platform/atomic_file.h"
-#include "platform/error.h"
-#include "platform/file_system.h"
+#include "platform/toolkit/application.h"
+#include "platform/files/atomic_file.h"
+#include "platform/text/error.h"
+#include "platform/files/file_system.h"
 
 using namespace platform;
 

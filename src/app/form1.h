@@ -6,7 +6,7 @@
 #include <string>
 
 #include "model/environment_table.h"
-#include "platform/forms.h"
+#include "platform/toolkit/forms.h"
 
 class TForm1 : public platform::TForm {
  public:

@@ -4,7 +4,7 @@
 
 #include "forms/hamster_pictures.h"
 #include "forms/windows.h"
-#include "platform/icon_file.h"
+#include "platform/toolkit/icon_file.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "results/result_window.h"
 #include "manage/delete_dialog.h"
 #include "manage/list_dialog.h"
-#include "platform/application.h"
+#include "platform/toolkit/application.h"
 
 class ProgramWindows {
  public:

@@ -9,8 +9,8 @@
 #include <ranges>
 #include <thread>
 
-#include "platform/file_system.h"
-#include "platform/text_codec.h"
+#include "platform/files/file_system.h"
+#include "platform/text/text_codec.h"
 
 namespace capture {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "model/entry_line.h"
 #include "model/environment_table.h"
-#include "platform/list_items.h"
+#include "platform/lists/list_items.h"
 
 namespace capture {
 

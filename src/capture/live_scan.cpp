@@ -4,8 +4,8 @@
 #include "capture/folder_scan.h"
 #include "capture/progress_window.h"
 #include "forms/texts.h"
-#include "platform/application.h"
-#include "platform/file_system.h"
+#include "platform/toolkit/application.h"
+#include "platform/files/file_system.h"
 
 namespace capture {
 namespace {

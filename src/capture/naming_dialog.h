@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/forms.h"
+#include "platform/toolkit/forms.h"
 
 class TForm2 : public platform::TForm {
  public:

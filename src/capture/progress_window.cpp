@@ -6,7 +6,7 @@
 #include "forms/hamster_pictures.h"
 #include "forms/texts.h"
 #include "forms/windows.h"
-#include "platform/application.h"
+#include "platform/toolkit/application.h"
 
 using namespace platform;
 

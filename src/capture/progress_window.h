@@ -2,7 +2,7 @@
 // button, shown during every long operation.
 #pragma once
 
-#include "platform/forms.h"
+#include "platform/toolkit/forms.h"
 
 class TForm1;
 

@@ -7,12 +7,12 @@
 #include "capture/progress_window.h"
 #include "forms/texts.h"
 #include "forms/windows.h"
-#include "platform/application.h"
-#include "platform/atomic_file.h"
-#include "platform/background_work.h"
-#include "platform/error.h"
-#include "platform/file_errors.h"
-#include "platform/text_codec.h"
+#include "platform/toolkit/application.h"
+#include "platform/files/atomic_file.h"
+#include "platform/process/background_work.h"
+#include "platform/text/error.h"
+#include "platform/files/file_errors.h"
+#include "platform/text/text_codec.h"
 
 using namespace platform;
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "forms/texts.h"
-#include "platform/text_codec.h"
+#include "platform/text/text_codec.h"
 
 namespace cli {
 namespace {

@@ -14,9 +14,9 @@
 #include "cli/progress.h"
 #include "manage/environment_files.h"
 #include "model/environment_table.h"
-#include "platform/file_system.h"
-#include "platform/terminal.h"
-#include "platform/text_codec.h"
+#include "platform/files/file_system.h"
+#include "platform/process/terminal.h"
+#include "platform/text/text_codec.h"
 
 namespace cli {
 namespace {

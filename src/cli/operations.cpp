@@ -7,10 +7,10 @@
 #include "capture/folder_scan.h"
 #include "compare/environment_reader.h"
 #include "forms/texts.h"
-#include "platform/atomic_file.h"
-#include "platform/error.h"
-#include "platform/file_system.h"
-#include "platform/text_codec.h"
+#include "platform/files/atomic_file.h"
+#include "platform/text/error.h"
+#include "platform/files/file_system.h"
+#include "platform/text/text_codec.h"
 #include "results/report.h"
 
 namespace cli {

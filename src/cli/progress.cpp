@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/terminal.h"
+#include "platform/process/terminal.h"
 
 namespace cli {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "forms/texts.h"
-#include "platform/text_codec.h"
+#include "platform/text/text_codec.h"
 
 namespace compare {
 namespace {

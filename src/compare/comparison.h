@@ -23,7 +23,7 @@
 
 #include "compare/name_pairing.h"
 #include "model/environment_table.h"
-#include "platform/large_memory.h"
+#include "platform/memory/large_memory.h"
 
 namespace compare {
 

@@ -7,8 +7,8 @@
 #include "forms/texts.h"
 #include "forms/windows.h"
 #include "manage/environment_files.h"
-#include "platform/application.h"
-#include "platform/file_errors.h"
+#include "platform/toolkit/application.h"
+#include "platform/files/file_errors.h"
 #include "results/result_window.h"
 
 using namespace platform;

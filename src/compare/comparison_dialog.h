@@ -14,7 +14,7 @@
 #include "compare/read_ahead.h"
 #include "manage/environment_files.h"
 #include "model/environment_table.h"
-#include "platform/forms.h"
+#include "platform/toolkit/forms.h"
 
 class TForm3 : public platform::TForm {
  public:

@@ -8,8 +8,8 @@
 #include <new>
 #include <string>
 
-#include "platform/large_memory.h"
-#include "platform/regular_file.h"
+#include "platform/memory/large_memory.h"
+#include "platform/files/regular_file.h"
 
 namespace compare {
 namespace {

@@ -9,8 +9,8 @@
 #include <span>
 #include <thread>
 
-#include "platform/background_work.h"
-#include "platform/text_codec.h"
+#include "platform/process/background_work.h"
+#include "platform/text/text_codec.h"
 
 namespace compare {
 namespace {

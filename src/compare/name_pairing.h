@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "model/environment_table.h"
-#include "platform/large_memory.h"
+#include "platform/memory/large_memory.h"
 
 namespace compare {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/background_work.h"
+#include "platform/process/background_work.h"
 
 namespace compare {
 namespace {

@@ -5,7 +5,7 @@
 #include <array>
 #include <memory>
 
-#include "platform/picture.h"
+#include "platform/picture/picture.h"
 
 namespace forms {
 

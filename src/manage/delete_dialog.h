@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "manage/environment_files.h"
-#include "platform/forms.h"
+#include "platform/toolkit/forms.h"
 
 class TForm5 : public platform::TForm {
  public:

@@ -4,7 +4,7 @@
 #include "forms/texts.h"
 #include "forms/windows.h"
 #include "manage/environment_files.h"
-#include "platform/application.h"
+#include "platform/toolkit/application.h"
 
 using namespace platform;
 

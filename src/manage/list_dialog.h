@@ -2,7 +2,7 @@
 // user names a new one.
 #pragma once
 
-#include "platform/forms.h"
+#include "platform/toolkit/forms.h"
 
 class TForm6 : public platform::TForm {
  public:

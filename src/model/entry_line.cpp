@@ -1,7 +1,7 @@
 #include "model/entry_line.h"
 
 
-#include "platform/text_codec.h"
+#include "platform/text/text_codec.h"
 
 namespace model {
 

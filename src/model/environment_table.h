@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/entry_line.h"
-#include "platform/line_list.h"
+#include "platform/lists/line_list.h"
 
 namespace model {
 

@@ -2,8 +2,8 @@
 // broken into pages.
 #pragma once
 
-#include "platform/list_items.h"
-#include "platform/print_canvas.h"
+#include "platform/lists/list_items.h"
+#include "platform/print/print_canvas.h"
 
 namespace results {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/atomic_file.h"
-#include "platform/list_items.h"
+#include "platform/files/atomic_file.h"
+#include "platform/lists/list_items.h"
 
 namespace results {
 

@@ -2,7 +2,7 @@
 // comparison, saved as a text report or printed from here.
 #pragma once
 
-#include "platform/forms.h"
+#include "platform/toolkit/forms.h"
 
 class TForm4 : public platform::TForm {
  public:

@@ -13,7 +13,7 @@
 #include "app/program_windows.h"
 #include "capture/scratch_folder.h"
 #include "forms/windows.h"
-#include "platform/atomic_file.h"
+#include "platform/files/atomic_file.h"
 #include "support/gui.h"
 
 namespace {

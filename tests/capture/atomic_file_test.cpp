@@ -1,4 +1,4 @@
-#include "platform/atomic_file.h"
+#include "platform/files/atomic_file.h"
 
 #include <sched.h>
 #include <signal.h>
@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/error.h"
-#include "platform/file_errors.h"
+#include "platform/text/error.h"
+#include "platform/files/file_errors.h"
 #include "scratch_folder.h"
 #include "small_device.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "compare/comparison.h"
-#include "platform/text_codec.h"
+#include "platform/text/text_codec.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "compare/environment_reader.h"
 #include "compare/read_ahead.h"
-#include "platform/text_codec.h"
+#include "platform/text/text_codec.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "app/program_windows.h"
 #include "forms/windows.h"
-#include "platform/text_codec.h"
+#include "platform/text/text_codec.h"
 #include "support/gui.h"
 
 namespace {

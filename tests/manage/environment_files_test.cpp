@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "manage/environment_files.h"
-#include "platform/text_codec.h"
+#include "platform/text/text_codec.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/line_list.h"
+#include "platform/lists/line_list.h"
 
 #include <gtest/gtest.h>
 

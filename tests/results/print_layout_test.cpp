@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/text_codec.h"
+#include "platform/text/text_codec.h"
 #include "results/print_layout.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/atomic_file.h"
-#include "platform/text_codec.h"
+#include "platform/files/atomic_file.h"
+#include "platform/text/text_codec.h"
 #include "results/report.h"
 #include "support/file_size_limit.h"
 #include "support/report_bytes.h"

@@ -18,7 +18,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/text_codec.h"
+#include "platform/text/text_codec.h"
 
 namespace testing_support {
 namespace {

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/list_items.h"
+#include "platform/lists/list_items.h"
 
 namespace testing_support {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "forms/texts.h"
-#include "platform/application.h"
+#include "platform/toolkit/application.h"
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -1,0 +1,317 @@
+#include "platform/toolkit/application.h"
+
+#include <QAbstractButton>
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QTranslator>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <string_view>
+#include <utility>
+
+#include "platform/toolkit/dialog_owner.h"
+#include "platform/files/file_errors.h"
+#include "platform/toolkit/forms.h"
+#include "platform/toolkit/qt_text.h"
+#include "platform/text/text_codec.h"
+#include "platform/window_system/x_window_system.h"
+
+namespace platform {
+
+TApplication* Application = nullptr;
+
+namespace {
+
+// The standard error report ends a message with a full stop.
+std::string WithFullStop(std::string text) {
+  if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+  return text;
+}
+
+// A message box, its text shown as it stands; a Yes/No question has no way
+// out but its two buttons: Escape and the close box do nothing there.
+class Box : public QMessageBox {
+ public:
+  Box(const std::string& text, const std::string& caption, bool question, const DialogOwner& owner)
+      : QMessageBox(QMessageBox::NoIcon, ToQt(caption), QString(), QMessageBox::NoButton, owner.Window()),
+        question_(question) {
+    setTextFormat(Qt::PlainText);
+    setText(ToQt(text));
+    owner.KeepAbove(*this);
+  }
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    x11::SetDecorations(*this, {.title = true, .window_menu = !question_, .close = !question_});
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (question_ && event->key() == Qt::Key_Escape) return;
+    QMessageBox::keyPressEvent(event);
+  }
+  void closeEvent(QCloseEvent* event) override {
+    if (question_ && event->spontaneous()) {
+      event->ignore();
+      return;
+    }
+    QMessageBox::closeEvent(event);
+  }
+
+ private:
+  bool question_;
+};
+
+int RunBox(const std::string& text, const std::string& caption, int buttons) {
+  const DialogOwner owner;
+  Box box(text, caption, buttons == MB_YESNO, owner);
+  box.setObjectName(QStringLiteral("MessageBox"));
+  auto add = [&box](QMessageBox::StandardButton which, const char* utf8_label) {
+    box.addButton(which)->setText(QString::fromUtf8(utf8_label));
+  };
+  switch (buttons) {
+    case MB_YESNO:
+      add(QMessageBox::Yes, "はい(&Y)");
+      add(QMessageBox::No, "いいえ(&N)");
+      break;
+    case MB_OKCANCEL:
+      add(QMessageBox::Ok, "OK");
+      add(QMessageBox::Cancel, "キャンセル");
+      break;
+    default:
+      add(QMessageBox::Ok, "OK");
+      break;
+  }
+  switch (box.exec()) {
+    case QMessageBox::Yes:
+      return IDYES;
+    case QMessageBox::No:
+      return IDNO;
+    case QMessageBox::Ok:
+      return IDOK;
+    default:
+      return buttons == MB_YESNO ? IDNO : IDCANCEL;
+  }
+}
+
+// The toolkit's standard dialogs speak the program's language whatever the
+// locale.
+void SpeakJapanese(QApplication& app) {
+  const QLocale japanese(QLocale::Japanese, QLocale::Japan);
+  QLocale::setDefault(japanese);
+  auto* translator = new QTranslator(&app);
+  if (translator->load(japanese, QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(translator);
+  }
+}
+
+bool IsUserInput(const QEvent& event) {
+  switch (event.type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+      return true;
+    case QEvent::Close:  // the close box of a caption bar
+      return event.spontaneous();
+    default:
+      return false;
+  }
+}
+
+// Swallows user input while installed, and ends `loop` when the input mark
+// `serial` has come back from the window system.
+class InputDropper : public QObject, public QAbstractNativeEventFilter {
+ public:
+  InputDropper(std::uint32_t serial, QEventLoop& loop) : serial_(serial), loop_(loop) {
+    qApp->installEventFilter(this);
+    qApp->installNativeEventFilter(this);
+  }
+  ~InputDropper() override {
+    qApp->removeNativeEventFilter(this);
+    qApp->removeEventFilter(this);
+  }
+  InputDropper(const InputDropper&) = delete;
+  InputDropper& operator=(const InputDropper&) = delete;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override { return IsUserInput(*event); }
+  bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override {
+    if (!x11::IsInputMark(message, serial_)) return false;
+    loop_.quit();
+    return true;
+  }
+
+ private:
+  std::uint32_t serial_;
+  QEventLoop& loop_;
+};
+
+// A press taken off the queue leaves no button held down.
+void ReleaseHeldButtons() {
+  for (QWidget* widget : QApplication::allWidgets()) {
+    if (auto* button = qobject_cast<QAbstractButton*>(widget); button && button->isDown()) button->setDown(false);
+  }
+}
+
+// The program shows its windows through X, also on a Wayland desktop, where
+// XWayland serves them: the late-input mark, the caption-bar hints and the
+// always-on-top progress window are X's, and native Wayland windows would
+// quietly lose them. Only the toolkit's off-screen platform, on which tests
+// run the windows headless, takes its place.
+bool OffScreen() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  return platform && std::string_view(platform) == "offscreen";
+}
+
+char kProgramName[] = "nupeluka";
+char kPlatformOption[] = "-platform";
+char kXPlatform[] = "xcb";
+
+std::vector<char*> ToolkitArguments(int argc, char** argv) {
+  std::vector<char*> arguments{argc > 0 && argv[0] ? argv[0] : kProgramName};
+  if (!OffScreen()) arguments.insert(arguments.end(), {kPlatformOption, kXPlatform});
+  arguments.push_back(nullptr);
+  return arguments;
+}
+
+}  // namespace
+
+std::optional<std::string> MissingDisplay() {
+  if (OffScreen()) return std::nullopt;
+  const char* display = std::getenv("DISPLAY");
+  if (display && *display) {
+    if (x11::ServerAccepts()) return std::nullopt;
+    return "no display to show its windows on: the X display DISPLAY=" + std::string(display) +
+           " cannot be reached";
+  }
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (wayland && *wayland) {
+    return "no X display to show its windows on: DISPLAY is not set; on a Wayland desktop the program shows "
+           "its windows through XWayland, which this session does not offer";
+  }
+  return "no display to show its windows on: DISPLAY is not set (start it on a desktop, or over ssh -X)";
+}
+
+TApplication::TApplication(int argc, char** argv)
+    : qt_argv_(ToolkitArguments(argc, argv)),
+      qt_argc_(static_cast<int>(qt_argv_.size()) - 1),
+      qt_(std::make_unique<QApplication>(qt_argc_, qt_argv_.data())) {
+  Application = this;
+  QApplication::setQuitOnLastWindowClosed(false);
+  QFont font(QStringLiteral("IPAPGothic"));
+  font.setPixelSize(12);
+  QApplication::setFont(font);
+  SpeakJapanese(*qt_);
+}
+
+TApplication::~TApplication() {
+  if (Application == this) Application = nullptr;
+}
+
+// The title is the caption of the program's message boxes; window captions
+// are shown as they are, with nothing appended.
+void TApplication::SetTitle(const std::string& title) { title_ = title; }
+
+void TApplication::Run(TForm& main_form) {
+  main_form.Show();
+  QApplication::exec();
+}
+
+// Ends the message loop whatever windows are open; none is asked to close.
+void TApplication::Terminate() { QApplication::exit(0); }
+
+void TApplication::ProcessMessages() { QApplication::processEvents(QEventLoop::AllEvents); }
+
+void TApplication::DropPendingInput() {
+  QEventLoop loop;
+  InputDropper dropper(++input_marks_, loop);
+  TForm* main = MainForm();
+  if (main && x11::SendInputMark(*main->Widget(), input_marks_)) {
+    QTimer::singleShot(2000, &loop, &QEventLoop::quit);  // a server that has gone
+    loop.exec();
+  }
+  // What was queued before the mark, now in the toolkit's own queue.
+  QApplication::processEvents(QEventLoop::AllEvents);
+  QApplication::processEvents(QEventLoop::AllEvents);
+  ReleaseHeldButtons();
+}
+
+void TApplication::Minimize() {
+  minimized_.clear();
+  for (TForm* form : forms_) {
+    if (form->Visible()) minimized_.push_back(form);
+  }
+  for (TForm* form : minimized_) form->Widget()->showMinimized();
+}
+
+// The window the user restored comes back last, in front with the focus.
+void TApplication::Restored(TForm* form) {
+  if (std::ranges::find(minimized_, form) == minimized_.end()) return;
+  const std::vector<TForm*> others = std::exchange(minimized_, {});
+  for (TForm* other : others) {
+    if (other != form && other->Visible()) other->Show();
+  }
+  form->Show();
+}
+
+int TApplication::MessageBox(const std::string& text, const std::string& caption, int buttons) {
+  return RunBox(text, caption, buttons);
+}
+
+void TApplication::Guard(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    ShowException(error);
+  }
+}
+
+void TApplication::ShowException(const std::exception& error) {
+  if (dynamic_cast<const std::bad_alloc*>(&error)) {
+    RunBox(OutOfMemoryMessage(), title_, MB_OK);
+    return;
+  }
+  RunBox(WithFullStop(error.what()), title_, MB_OK);
+}
+
+void TApplication::RegisterForm(TForm* form) { forms_.push_back(form); }
+
+void TApplication::UnregisterForm(TForm* form) {
+  std::erase(forms_, form);
+  std::erase(minimized_, form);
+}
+
+void TApplication::EnableFormsExcept(const TForm* except, bool enabled) {
+  for (TForm* form : forms_) {
+    if (form != except) form->SetEnabled(enabled);
+  }
+}
+
+void ShowMessage(const std::string& text) { RunBox(text, Application->Title(), MB_OK); }
+
+}  // namespace platform

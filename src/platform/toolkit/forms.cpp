@@ -1,0 +1,224 @@
+#include "platform/toolkit/forms.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QWidget>
+#include <QWindowStateChangeEvent>
+
+#include "platform/toolkit/application.h"
+#include "platform/toolkit/dialog_owner.h"
+#include "platform/toolkit/qt_text.h"
+#include "platform/window_system/x_window_system.h"
+
+namespace platform {
+
+// The toolkit window of a TForm: reports showing and hiding, keeps the
+// caption bar to what the border icons allow, and gives Enter to the focused
+// button or else to the window's default button.
+class FormWindow : public QWidget {
+ public:
+  explicit FormWindow(TForm& form) : QWidget(nullptr), form_(form) {}
+  // Until the border is set, what a plain window has.
+  x11::Decorations decorations{.title = true, .window_menu = true, .minimize = true, .maximize = true, .close = true};
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QWidget::showEvent(event);
+    if (event->spontaneous()) return;
+    if (!testAttribute(Qt::WA_DontShowOnScreen)) x11::SetDecorations(*this, decorations);
+    if (form_.OnShow) Application->Guard([this] { form_.OnShow(&form_); });
+    form_.FocusFirstControl();
+  }
+
+  void changeEvent(QEvent* event) override {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) return;
+    const bool was_minimized = static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized;
+    if (was_minimized && !isMinimized()) Application->Restored(&form_);
+  }
+
+  void hideEvent(QHideEvent* event) override {
+    QWidget::hideEvent(event);
+    if (event->spontaneous()) return;
+    if (form_.modal_loop_) form_.modal_loop_->quit();
+    if (form_.OnHide) Application->Guard([this] { form_.OnHide(&form_); });
+  }
+
+  void closeEvent(QCloseEvent* event) override {
+    if (!decorations.close && !form_.closing_) {
+      event->ignore();
+      return;
+    }
+    event->accept();
+    if (Application->MainForm() == &form_) Application->Terminate();
+  }
+
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Escape) return;
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+      QWidget::keyPressEvent(event);
+      return;
+    }
+    if (auto* focused = qobject_cast<QPushButton*>(focusWidget())) {
+      focused->click();
+      return;
+    }
+    for (auto* button : findChildren<QPushButton*>()) {
+      if (button->isDefault() && button->isVisible() && button->isEnabled()) {
+        button->click();
+        return;
+      }
+    }
+    QWidget::keyPressEvent(event);
+  }
+
+ private:
+  TForm& form_;
+};
+
+TForm::TForm(const std::string& name) : TControl(new FormWindow(*this)), window_(static_cast<FormWindow*>(widget_)) {
+  SetName(name);
+  window_->setAttribute(Qt::WA_QuitOnClose, false);
+  Application->RegisterForm(this);
+}
+
+TForm::~TForm() {
+  Application->UnregisterForm(this);
+  OnShow = nullptr;
+  OnHide = nullptr;
+  controls_.clear();
+  delete window_;
+}
+
+void TForm::SetCaption(const std::string& caption) { window_->setWindowTitle(ToQt(caption)); }
+
+std::string TForm::Caption() const { return FromQt(window_->windowTitle()); }
+
+void TForm::SetClientSize(int width, int height) { window_->setFixedSize(width, height); }
+
+void TForm::SetBorder(TBorderStyle style, TBorderIcons icons) {
+  Qt::WindowFlags flags = Qt::CustomizeWindowHint;
+  switch (style) {
+    case TBorderStyle::None:
+      flags = Qt::Window | Qt::FramelessWindowHint;
+      break;
+    case TBorderStyle::Single:
+      flags |= Qt::Window | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
+      break;
+    case TBorderStyle::Dialog:
+      flags |= Qt::Dialog | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
+      break;
+    case TBorderStyle::ToolWindow:
+      flags |= Qt::Tool | Qt::WindowTitleHint;
+      break;
+  }
+  if (style != TBorderStyle::None) {
+    if (icons.SystemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (icons.Minimize) flags |= Qt::WindowMinimizeButtonHint;
+    if (icons.Maximize) flags |= Qt::WindowMaximizeButtonHint;
+  }
+  flags |= window_->windowFlags() & Qt::WindowStaysOnTopHint;
+  window_->setWindowFlags(flags);
+  // The toolkit adds a window menu to any button; the caption bar gets
+  // exactly the icons of the border-icon set, and the close box is refused
+  // where it has none.
+  window_->decorations = style == TBorderStyle::None ? x11::Decorations{}
+                                                     : x11::Decorations{.title = true,
+                                                                        .window_menu = icons.SystemMenu,
+                                                                        .minimize = icons.Minimize,
+                                                                        .maximize = icons.Maximize,
+                                                                        .close = icons.SystemMenu};
+}
+
+void TForm::SetStayOnTop(bool on_top) { window_->setWindowFlag(Qt::WindowStaysOnTopHint, on_top); }
+
+void TForm::Show() {
+  window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+  if (window_->isVisible()) {
+    window_->raise();
+    window_->activateWindow();
+    return;
+  }
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect area = screen->availableGeometry();
+    window_->move(area.center() - QPoint(window_->width() / 2, window_->height() / 2));
+  }
+  window_->show();
+  window_->raise();
+  window_->activateWindow();
+}
+
+void TForm::Hide() { window_->hide(); }
+
+void TForm::Close() {
+  closing_ = true;
+  window_->close();
+  closing_ = false;
+}
+
+int TForm::ShowModal() {
+  modal_result_ = mrNone;
+  Hide();
+  window_->setWindowModality(Qt::ApplicationModal);
+  Show();
+  QEventLoop loop;
+  modal_loop_ = &loop;
+  while (modal_result_ == mrNone && window_->isVisible()) loop.exec();
+  modal_loop_ = nullptr;
+  Hide();
+  window_->setWindowModality(Qt::NonModal);
+  if (modal_result_ == mrNone) modal_result_ = mrCancel;
+  return modal_result_;
+}
+
+void TForm::SetModalResult(int result) {
+  modal_result_ = result;
+  if (modal_loop_ && result != mrNone) modal_loop_->quit();
+}
+
+void TForm::SetTabOrder(std::initializer_list<TControl*> order) {
+  first_control_ = order.size() ? *order.begin() : nullptr;
+  const TControl* previous = nullptr;
+  for (TControl* control : order) {
+    if (previous) QWidget::setTabOrder(previous->Widget(), control->Widget());
+    previous = control;
+  }
+}
+
+// An edit box takes the focus with its whole text selected, so that typing
+// replaces it.
+void TForm::FocusFirstControl() {
+  if (!first_control_ || !first_control_->Enabled()) return;
+  QWidget* control = first_control_->Widget();
+  control->setFocus(Qt::TabFocusReason);
+  QLineEdit* edit = qobject_cast<QLineEdit*>(control);
+  if (auto* combo = qobject_cast<QComboBox*>(control)) edit = combo->lineEdit();
+  if (edit) edit->selectAll();
+}
+
+bool TSaveDialog::Execute() {
+  const DialogOwner owner;
+  QFileDialog dialog(owner.Window());
+  owner.KeepAbove(dialog);
+  dialog.setObjectName(QString::fromStdString(name_));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  if (!native_file_name_.bytes.empty()) dialog.selectFile(QFile::decodeName(native_file_name_.bytes.c_str()));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  const QString chosen = dialog.selectedFiles().front();
+  file_name_ = FromQt(chosen);
+  native_file_name_ = NativePath{QFile::encodeName(chosen).toStdString()};
+  return true;
+}
+
+}  // namespace platform

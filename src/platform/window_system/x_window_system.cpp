@@ -1,0 +1,122 @@
+#include "platform/window_system/x_window_system.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform::x11 {
+namespace {
+
+xcb_connection_t* Connection() {
+  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+      connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+  xcb_atom_t atom = XCB_ATOM_NONE;
+  if (reply) atom = reply->atom;
+  std::free(reply);
+  return atom;
+}
+
+xcb_atom_t MarkAtom(xcb_connection_t* connection) {
+  static const xcb_atom_t atom = Atom(connection, "_NUPELUKA_INPUT_MARK");
+  return atom;
+}
+
+// The source of an activation request: a pager or taskbar, on the user's
+// behalf.
+constexpr std::uint32_t kSourceUser = 2;
+
+// The Motif hints as window managers read them.
+enum : std::uint32_t { kHintFunctions = 1, kHintDecorations = 2 };
+enum : std::uint32_t { kFuncMove = 4, kFuncMinimize = 8, kFuncMaximize = 16, kFuncClose = 32 };
+enum : std::uint32_t { kDecorBorder = 2, kDecorTitle = 8, kDecorMenu = 16, kDecorMinimize = 32, kDecorMaximize = 64 };
+
+std::array<std::uint32_t, 5> MotifHints(const Decorations& d) {
+  std::uint32_t functions = kFuncMove;
+  std::uint32_t decorations = 0;
+  if (d.title) decorations |= kDecorBorder | kDecorTitle;
+  if (d.window_menu) decorations |= kDecorMenu;
+  if (d.minimize) {
+    functions |= kFuncMinimize;
+    decorations |= kDecorMinimize;
+  }
+  if (d.maximize) {
+    functions |= kFuncMaximize;
+    decorations |= kDecorMaximize;
+  }
+  if (d.close) functions |= kFuncClose;
+  return {kHintFunctions | kHintDecorations, functions, decorations, 0, 0};
+}
+
+}  // namespace
+
+bool ServerAccepts() {
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  const bool accepted = xcb_connection_has_error(connection) == 0;
+  xcb_disconnect(connection);
+  return accepted;
+}
+
+void SetDecorations(QWidget& window, const Decorations& decorations) {
+  xcb_connection_t* connection = Connection();
+  if (!connection) return;
+  static const xcb_atom_t atom = Atom(connection, "_MOTIF_WM_HINTS");
+  std::array<std::uint32_t, 5> hints = MotifHints(decorations);
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()), atom, atom, 32,
+                      static_cast<std::uint32_t>(hints.size()), hints.data());
+  xcb_flush(connection);
+}
+
+void Activate(QWidget& window) {
+  xcb_connection_t* connection = Connection();
+  if (!connection) {
+    window.activateWindow();
+    return;
+  }
+  static const xcb_atom_t atom = Atom(connection, "_NET_ACTIVE_WINDOW");
+  xcb_client_message_event_t request{};
+  request.response_type = XCB_CLIENT_MESSAGE;
+  request.format = 32;
+  request.window = static_cast<xcb_window_t>(window.winId());
+  request.type = atom;
+  request.data.data32[0] = kSourceUser;
+  request.data.data32[1] = XCB_CURRENT_TIME;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&request));
+  xcb_flush(connection);
+}
+
+bool SendInputMark(QWidget& window, std::uint32_t serial) {
+  xcb_connection_t* connection = Connection();
+  if (!connection) return false;
+  xcb_client_message_event_t mark{};
+  mark.response_type = XCB_CLIENT_MESSAGE;
+  mark.format = 32;
+  mark.window = static_cast<xcb_window_t>(window.winId());
+  mark.type = MarkAtom(connection);
+  mark.data.data32[0] = serial;
+  // No event mask: the server hands it to the client that made the window.
+  xcb_send_event(connection, 0, mark.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&mark));
+  xcb_flush(connection);
+  return true;
+}
+
+bool IsInputMark(const void* xcb_event, std::uint32_t serial) {
+  const auto* event = static_cast<const xcb_generic_event_t*>(xcb_event);
+  if ((event->response_type & 0x7F) != XCB_CLIENT_MESSAGE) return false;
+  const auto* message = static_cast<const xcb_client_message_event_t*>(xcb_event);
+  xcb_connection_t* connection = Connection();
+  return connection && message->type == MarkAtom(connection) && message->data.data32[0] == serial;
+}
+
+}  // namespace platform::x11
