@@ -117,7 +117,7 @@ double LongestPause(const std::function<void()>& run) {
 void BM_CaptureAgainstFind(benchmark::State& state) {
   BenchFolder folder(static_cast<int>(state.range(0)));
   Form1->EnvDir = folder.EnvDir();
-  auto capture = [] { capture::SaveLiveEnvironment(*Form1, "capture"); };
+  auto capture = [] { capture::SaveLiveEnvironment(Form1->Shared(), *MyGUI, "capture"); };
   const std::string find = "find '" + folder.Windows().string() + "' -maxdepth 1 -printf '%f %s %TY\\n' >/dev/null";
   bench::Spent captured, baseline;
   double peak = 0, pause = 0;

@@ -22,15 +22,6 @@ class Lines : public compare::ResultList {
   size_t count_ = 0;
 };
 
-class Unattended : public compare::ProgressHooks {
- public:
-  bool CancelRequested() override { return false; }
-  void ClearCancel() override {}
-  void SetText(const std::string&) override {}
-  void ForcedTick() override {}
-  void LetMessagesThrough() override {}
-};
-
 // The bytes as a file that lives in memory only.
 class MemoryFile {
  public:
@@ -56,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
 
   compare::BucketIndex index;
   Lines deleted, added, changed;
-  Unattended hooks;
+  progress::NoProgress hooks;
   compare::Comparison({&windows, &system, &system, &windows}, index, {true, true}, {deleted, added, changed}, hooks)
       .RelationStart();
   return 0;

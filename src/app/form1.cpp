@@ -2,10 +2,13 @@
 
 #include <optional>
 
+#include "capture/naming_dialog.h"
+#include "capture/saving.h"
 #include "compare/comparison_dialog.h"
 #include "forms/texts.h"
 #include "forms/windows.h"
 #include "manage/delete_dialog.h"
+#include "progress/progress_window.h"
 #include "platform/toolkit/application.h"
 #include "platform/files/atomic_file.h"
 #include "platform/text/error.h"
@@ -13,7 +16,7 @@
 
 using namespace platform;
 
-TForm1::TForm1() : TForm("Form1") {
+TForm1::TForm1(Session& session) : TForm("Form1"), session_(session) {
   SetCaption(texts::kMainCaption);
   SetBorder(TBorderStyle::Single, {.SystemMenu = false, .Minimize = true, .Maximize = false});
   SetClientSize(212, 45);
@@ -37,6 +40,8 @@ TForm1::TForm1() : TForm("Form1") {
     list->SetSorted(true);
     list->SetItemHeight(12);
   }
+  session_.FileList = FileList;
+  session_.FolderList = FolderList;
   Button1 = button("Button1", texts::kDeleteEnvButton, 0, 24, 107, 21);
   // Over the point where the four large buttons meet, above them.
   MinimaizedButton = button("MinimaizedButton", texts::kMinimizeButton, 96, 18, 21, 13);
@@ -63,6 +68,11 @@ void TForm1::FormCreate(TObject*) {
   HamuIndex = HamuCount = 0;
 }
 
+void TForm1::SaveEnvButtonClick(TObject*) {
+  if (Form2->ShowModal() != mrOk) return;
+  capture::SaveLiveEnvironment(session_, *MyGUI, Form2->Edit1->Text());
+}
+
 void TForm1::RelationEnvButtonClick(TObject*) { Form3->Show(); }
 
 void TForm1::Button1Click(TObject*) { Form5->Show(); }
@@ -75,3 +85,5 @@ void TForm1::EndButtonClick(TObject*) {
 }
 
 void TForm1::MinimaizedButtonClick(TObject*) { Application->Minimize(); }
+
+void TForm1::MoveHamu() { MyGUI->MoveHamu(); }

@@ -7,10 +7,15 @@
 
 #include "model/environment_table.h"
 #include "platform/toolkit/forms.h"
+#include "session/session.h"
 
 class TForm1 : public platform::TForm {
+ private:
+  Session& session_;
+
  public:
-  TForm1();
+  explicit TForm1(Session& session);
+  Session& Shared() { return session_; }
 
   platform::TButton* SaveEnvButton;
   platform::TButton* RelationEnvButton;
@@ -20,24 +25,20 @@ class TForm1 : public platform::TForm {
   platform::TListBox* FolderList;  // sorting device of the System-folder scan
   platform::TButton* Button1;
 
-  // Base environment.
-  model::EnvironmentTable WinFiles;
-  model::EnvironmentTable SysFiles;
-  std::string EnvDir;  // start directory with a trailing "/", as the disk spells it
+  // The shared state, under the names the windows know it by.
+  model::EnvironmentTable& WinFiles = session_.WinFiles;
+  model::EnvironmentTable& SysFiles = session_.SysFiles;
+  std::string& EnvDir = session_.EnvDir;
   std::int32_t& WinCount = WinFiles.count;
   std::int32_t& SysCount = SysFiles.count;
-
-  // Shared state flags.
   bool& bWinAlloc = WinFiles.owned;
   bool& bSysAlloc = SysFiles.owned;
-  bool bGuiShow = false;     // progress window visible
-  bool bResultShow = false;  // result window visible
-  bool bDeleteShow = false;  // delete dialog visible
-  bool bCancel = false;      // the user asked to stop the running work
-
-  // Progress animation.
-  std::int32_t HamuIndex = 0;
-  std::int32_t HamuCount = 0;
+  bool& bGuiShow = session_.bGuiShow;
+  bool& bResultShow = session_.bResultShow;
+  bool& bDeleteShow = session_.bDeleteShow;
+  bool& bCancel = session_.bCancel;
+  std::int32_t& HamuIndex = session_.HamuIndex;
+  std::int32_t& HamuCount = session_.HamuCount;
 
   void FormCreate(platform::TObject* Sender);
   void SaveEnvButtonClick(platform::TObject* Sender);
@@ -46,9 +47,6 @@ class TForm1 : public platform::TForm {
   void EndButtonClick(platform::TObject* Sender);
   void MinimaizedButtonClick(platform::TObject* Sender);
 
-  void GetWindowsFiles();
-  // The progress tick: every 301st call, or the call after HamuCount was set
-  // above 300, changes the frame; the latter always lets messages through,
-  // the former when the last tick to do so is a few milliseconds old.
+  // The progress window's tick.
   void MoveHamu();
 };

@@ -8,9 +8,9 @@
 
 namespace {
 
-template <typename Window>
-void Create(std::unique_ptr<Window>& owner, Window*& variable) {
-  owner = std::make_unique<Window>();
+template <typename Window, typename... Uses>
+void Create(std::unique_ptr<Window>& owner, Window*& variable, Uses&... uses) {
+  owner = std::make_unique<Window>(uses...);
   variable = owner.get();
 }
 
@@ -23,13 +23,13 @@ void Destroy(std::unique_ptr<Window>& owner, Window*& variable) {
 }  // namespace
 
 ProgramWindows::ProgramWindows() {
-  Create(form1_, Form1);
+  Create(form1_, Form1, session_);
   Create(form2_, Form2);
-  Create(mygui_, MyGUI);
-  Create(form3_, Form3);
-  Create(form4_, Form4);
-  Create(form5_, Form5);
-  Create(form6_, Form6);
+  Create(mygui_, MyGUI, session_);
+  Create(form3_, Form3, session_);
+  Create(form4_, Form4, session_);
+  Create(form5_, Form5, session_);
+  Create(form6_, Form6, session_);
 }
 
 // In the reverse order of creation.

@@ -6,12 +6,13 @@
 
 #include "app/form1.h"
 #include "capture/naming_dialog.h"
-#include "capture/progress_window.h"
 #include "compare/comparison_dialog.h"
 #include "results/result_window.h"
 #include "manage/delete_dialog.h"
 #include "manage/list_dialog.h"
 #include "platform/toolkit/application.h"
+#include "progress/progress_window.h"
+#include "session/session.h"
 
 class ProgramWindows {
  public:
@@ -23,6 +24,7 @@ class ProgramWindows {
   TForm1& Main() { return *form1_; }
 
  private:
+  Session session_;
   std::unique_ptr<TForm1> form1_;
   std::unique_ptr<TForm2> form2_;
   std::unique_ptr<TMyGUI> mygui_;

@@ -1,8 +1,6 @@
 #include "capture/live_scan.h"
 
-#include "app/form1.h"
 #include "capture/folder_scan.h"
-#include "capture/progress_window.h"
 #include "forms/texts.h"
 #include "platform/toolkit/application.h"
 #include "platform/files/file_system.h"
@@ -10,10 +8,10 @@
 namespace capture {
 namespace {
 
-FolderWalk Walk(TForm1& form, const std::string& folder, bool cancellable) {
-  return WalkFolder(folder, [&form, cancellable] {
-    form.MoveHamu();
-    return cancellable && form.bCancel;
+FolderWalk Walk(Session& session, TMyGUI& progress, const std::string& folder, bool cancellable) {
+  return WalkFolder(folder, [&session, &progress, cancellable] {
+    progress.MoveHamu();
+    return cancellable && session.bCancel;
   });
 }
 
@@ -24,12 +22,12 @@ void Hold(model::EntryList lines, model::EnvironmentTable& table) {
 
 // The hidden list box sorts the lines and keeps them; the table takes them
 // in table order.
-void StoreSorted(TForm1& form, platform::TListBox& list, model::EntryList lines, model::EnvironmentTable& table) {
+void StoreSorted(TMyGUI& progress, platform::TListBox& list, model::EntryList lines, model::EnvironmentTable& table) {
   // A frame and a pass of the message loop in the middle of a sort or of the
   // table's fill. The lines are the scan's own until the table holds them,
   // the other windows are disabled and a cancel is not tested here, so
   // nothing that runs then can change them.
-  StoreInTableOrder(list.Items(), std::move(lines), table, [&form] { ForcedMoveHamu(form); });
+  StoreInTableOrder(list.Items(), std::move(lines), table, [&progress] { progress.ForcedMoveHamu(); });
 }
 
 bool ListingFailed() {
@@ -39,22 +37,20 @@ bool ListingFailed() {
 
 }  // namespace
 
-bool ScanLiveEnvironment(TForm1& form) {
-  FolderWalk windows = Walk(form, platform::GetWindowsDirectory(), true);
+bool ScanLiveEnvironment(Session& session, TMyGUI& progress) {
+  FolderWalk windows = Walk(session, progress, platform::GetWindowsDirectory(), true);
   if (windows.end == WalkEnd::NotOpened) return ListingFailed();
   if (windows.end == WalkEnd::Stopped) {
     // Unsorted and uncounted: the caller releases them.
-    Hold(std::move(windows.lines), form.WinFiles);
+    Hold(std::move(windows.lines), session.WinFiles);
     return true;
   }
-  StoreSorted(form, *form.FileList, std::move(windows.lines), form.WinFiles);
+  StoreSorted(progress, *session.FileList, std::move(windows.lines), session.WinFiles);
 
-  FolderWalk system = Walk(form, platform::GetSystemDirectory(), false);
+  FolderWalk system = Walk(session, progress, platform::GetSystemDirectory(), false);
   if (system.end == WalkEnd::NotOpened) return ListingFailed();
-  StoreSorted(form, *form.FolderList, std::move(system.lines), form.SysFiles);
+  StoreSorted(progress, *session.FolderList, std::move(system.lines), session.SysFiles);
   return true;
 }
 
 }  // namespace capture
-
-void TForm1::GetWindowsFiles() { capture::ScanLiveEnvironment(*this); }

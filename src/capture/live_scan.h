@@ -1,8 +1,9 @@
 // The live environment: the Windows folder and the System folder scanned
-// into the main window's base tables, as TForm1::GetWindowsFiles does.
+// into the base tables.
 #pragma once
 
-class TForm1;
+#include "progress/progress_window.h"
+#include "session/session.h"
 
 namespace capture {
 
@@ -11,6 +12,6 @@ namespace capture {
 // is set (left set for the caller). Frames change and messages pass between
 // the steps of a long sort too. The hidden list boxes keep the sorted
 // lines. False when a folder could not be listed, after saying so.
-bool ScanLiveEnvironment(TForm1& form);
+bool ScanLiveEnvironment(Session& session, TMyGUI& progress);
 
 }  // namespace capture

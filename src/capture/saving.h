@@ -3,7 +3,8 @@
 
 #include <string_view>
 
-class TForm1;
+#include "progress/progress_window.h"
+#include "session/session.h"
 
 namespace capture {
 
@@ -12,6 +13,6 @@ namespace capture {
 // named by `typed` in the start directory, complete or not at all. Throws
 // platform::Error "ﾌｧｲﾙ %s を作成できません" before anything is scanned
 // when the file cannot be created.
-void SaveLiveEnvironment(TForm1& form, std::string_view typed);
+void SaveLiveEnvironment(Session& session, TMyGUI& window, std::string_view typed);
 
 }  // namespace capture

@@ -52,9 +52,9 @@ class LinesList : public compare::ResultList {
 
 // The comparison's progress shown on the terminal; an interrupt is its
 // cancel.
-class ComparisonProgress : public compare::ProgressHooks {
+class ComparisonProgress : public progress::Progress {
  public:
-  explicit ComparisonProgress(Progress& progress) : progress_(progress) {}
+  explicit ComparisonProgress(cli::Progress& progress) : progress_(progress) {}
   bool CancelRequested() override {
     progress_.CheckInterrupt();
     return false;
@@ -65,7 +65,7 @@ class ComparisonProgress : public compare::ProgressHooks {
   void LetMessagesThrough() override { progress_.Step(); }
 
  private:
-  Progress& progress_;
+  cli::Progress& progress_;
 };
 
 bool HoldsFindings(const platform::TStrings& list) {

@@ -142,7 +142,7 @@ std::int32_t NameIndex::Claim(std::string_view entry) {
   return partner;
 }
 
-Comparison::Comparison(TableRows tables, BucketIndex& index, Checks checks, ResultLists lists, ProgressHooks& hooks,
+Comparison::Comparison(TableRows tables, BucketIndex& index, Checks checks, ResultLists lists, progress::Progress& hooks,
                        NameHasher hash)
     : tables_(tables), index_(index), checks_(checks), lists_(lists), hooks_(hooks), hash_(hash) {}
 

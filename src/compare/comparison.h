@@ -24,6 +24,7 @@
 #include "compare/name_pairing.h"
 #include "model/environment_table.h"
 #include "platform/memory/large_memory.h"
+#include "progress/progress.h"
 
 namespace compare {
 
@@ -65,17 +66,6 @@ struct ResultLists {
   ResultList& deleted;  // entries only the comparison environment holds
   ResultList& added;    // entries only the base environment holds
   ResultList& changed;  // per file whose size or date differ: comparison line, base line
-};
-
-// What a comparison needs of the windows around it.
-class ProgressHooks {
- public:
-  virtual ~ProgressHooks() = default;
-  virtual bool CancelRequested() = 0;
-  virtual void ClearCancel() = 0;
-  virtual void SetText(const std::string& text) = 0;  // the progress message
-  virtual void ForcedTick() = 0;                      // next animation frame, pending messages handled
-  virtual void LetMessagesThrough() = 0;
 };
 
 struct Checks {
@@ -144,7 +134,7 @@ class Comparison {
  public:
   // `hash` groups the names; entries whose names share a hash are paired one
   // by one.
-  Comparison(TableRows tables, BucketIndex& index, Checks checks, ResultLists lists, ProgressHooks& hooks,
+  Comparison(TableRows tables, BucketIndex& index, Checks checks, ResultLists lists, progress::Progress& hooks,
              NameHasher hash = NameHash);
 
   // Builds the index: per row, the runs of entries that begin with each key,
@@ -195,7 +185,7 @@ class Comparison {
   BucketIndex& index_;
   Checks checks_;
   ResultLists lists_;
-  ProgressHooks& hooks_;
+  progress::Progress& hooks_;
   NameHasher hash_;
   NameIndex z_names_;
   Pairs pairs_;  // of the ranges compared

@@ -1,29 +1,18 @@
 #include "compare/comparison_dialog.h"
 
-#include "app/form1.h"
 #include "capture/live_scan.h"
-#include "capture/progress_window.h"
 #include "compare/environment_reader.h"
 #include "forms/texts.h"
 #include "forms/windows.h"
 #include "manage/environment_files.h"
 #include "platform/toolkit/application.h"
 #include "platform/files/file_errors.h"
+#include "progress/operation.h"
 #include "results/result_window.h"
 
 using namespace platform;
 
 namespace {
-
-// The progress window, the animation and the cancel flag of the main window.
-class ProgressWindowHooks : public compare::ProgressHooks {
- public:
-  bool CancelRequested() override { return Form1->bCancel; }
-  void ClearCancel() override { Form1->bCancel = false; }
-  void SetText(const std::string& text) override { MyGUI->Label1->SetCaption(text); }
-  void ForcedTick() override { ForcedMoveHamu(*Form1); }
-  void LetMessagesThrough() override { Application->ProcessMessages(); }
-};
 
 // A result list that hands its lines to the list box in one change when the
 // comparison step ends: nothing looks at them before.
@@ -51,28 +40,28 @@ class ListBoxLines : public compare::ResultList {
   platform::LineList pending_;
 };
 
-// However a started comparison ends: all four tables released, the progress
-// window hidden, no cancel request left over.
+// However a started comparison ends: all four tables released, no cancel
+// request left over.
 class EndOfComparison {
  public:
-  explicit EndOfComparison(TForm3& form) : form_(form) {}
+  EndOfComparison(TForm3& form, Session& session) : form_(form), session_(session) {}
   ~EndOfComparison() {
     form_.bMemFree();
-    MyGUI->Hide();
-    Form1->bCancel = false;
+    session_.bCancel = false;
   }
   EndOfComparison(const EndOfComparison&) = delete;
   EndOfComparison& operator=(const EndOfComparison&) = delete;
 
  private:
   TForm3& form_;
+  Session& session_;
 };
 
 TFont BoldFont() { return {texts::kFontName, -15, true, clBlack}; }
 
 }  // namespace
 
-TForm3::TForm3() : TForm("Form3") {
+TForm3::TForm3(Session& session) : TForm("Form3"), session_(session) {
   SetCaption(texts::kCompareCaption);
   SetBorder(TBorderStyle::None, {});
   SetClientSize(446, 112);
@@ -131,7 +120,7 @@ TForm3::TForm3() : TForm("Form3") {
 // Offers the saved environments in both boxes; the texts the boxes show
 // stay, and so does a file chosen from them that is still there.
 void TForm3::FormShow(TObject*) {
-  manage::EnvironmentSearch search = manage::SearchEnvironmentFiles(Form1->EnvDir, false);
+  manage::EnvironmentSearch search = manage::SearchEnvironmentFiles(session_.EnvDir, false);
   if (!search.found) {
     ShowMessage(texts::kNothingSaved);
     return;
@@ -169,11 +158,11 @@ void TForm3::ChooseAgain(TComboBox& box, int first_file, const std::optional<man
 
 std::optional<std::string> TForm3::DiskNameIn(const TComboBox& box, int first_file) const {
   if (const manage::EnvironmentFile* file = ChosenFile(box, first_file)) return file->disk_name;
-  return manage::ResolveTypedName(Form1->EnvDir, box.Text());
+  return manage::ResolveTypedName(session_.EnvDir, box.Text());
 }
 
 void TForm3::EnvEndClick(TObject*) {
-  if (Form1->bResultShow) return;
+  if (session_.bResultShow) return;
   Hide();
 }
 
@@ -201,23 +190,21 @@ bool TForm3::SameEnvironments() const {
 // Loads both environments under the progress window and compares them;
 // false when it stopped before the comparison.
 bool TForm3::LoadAndCompare() {
-  EndOfComparison end(*this);
-  ProgressWindowHooks progress;
-  MyGUI->Show();
-  progress.SetText(texts::kReadingBase);
-  progress.ForcedTick();
+  EndOfComparison end(*this, session_);
+  progress::Operation operation(*MyGUI, session_, texts::kReadingBase);
+  operation.ForcedTick();
   if (const std::optional<std::string> name = DiskNameIn(*Env2, 0)) {
-    read_ahead_ = std::make_unique<compare::ReadAhead>(Form1->EnvDir, *name, CmpWinFiles, CmpSysFiles);
+    read_ahead_ = std::make_unique<compare::ReadAhead>(session_.EnvDir, *name, CmpWinFiles, CmpSysFiles);
   }
   if (Env1->Text() == texts::kLiveEnvironment) {
-    if (!capture::ScanLiveEnvironment(*Form1)) return false;
+    if (!capture::ScanLiveEnvironment(session_, *MyGUI)) return false;
   } else if (ReadFromFile1()) {
     return false;
   }
-  if (Form1->bCancel) return false;
+  if (session_.bCancel) return false;
 
-  progress.SetText(texts::kReadingComparison);
-  progress.ForcedTick();
+  operation.SetText(texts::kReadingComparison);
+  operation.ForcedTick();
   if (ReadFromFile2()) return false;
 
   ShowDifferencesLook();
@@ -233,14 +220,14 @@ void TForm3::ShowDifferencesLook() {
 
 void TForm3::bMemFree() {
   read_ahead_.reset();
-  model::ReleaseTable(Form1->WinFiles);
-  model::ReleaseTable(Form1->SysFiles);
+  model::ReleaseTable(session_.WinFiles);
+  model::ReleaseTable(session_.SysFiles);
   model::ReleaseTable(CmpWinFiles);
   model::ReleaseTable(CmpSysFiles);
 }
 
 bool TForm3::ReadFromFile1() {
-  return ReadEnvironment(DiskNameIn(*Env1, 1), Form1->WinFiles, Form1->SysFiles,
+  return ReadEnvironment(DiskNameIn(*Env1, 1), session_.WinFiles, session_.SysFiles,
                          {texts::kBaseCannotOpen, texts::kBaseReadError, texts::kBaseTooLarge});
 }
 
@@ -248,9 +235,9 @@ bool TForm3::ReadFromFile1() {
 // pending: the reader then stops after the counts.
 bool TForm3::ReadFromFile2() {
   const ReadMessages messages{texts::kComparisonCannotOpen, texts::kComparisonReadError, texts::kComparisonTooLarge};
-  if (read_ahead_ && !Form1->bCancel) {
-    ProgressWindowHooks progress;
-    const compare::ReadOutcome outcome = read_ahead_->Outcome([&progress] { progress.ForcedTick(); });
+  if (read_ahead_ && !session_.bCancel) {
+    progress::WindowTicks ticks(*MyGUI, session_);
+    const compare::ReadOutcome outcome = read_ahead_->Outcome([&ticks] { ticks.ForcedTick(); });
     read_ahead_.reset();
     return Stops(outcome, messages);
   }
@@ -262,9 +249,9 @@ bool TForm3::ReadEnvironment(const std::optional<std::string>& disk_name, model:
                              model::EnvironmentTable& system, const ReadMessages& messages) {
   // The reader ticks after every 4 MiB it reads; a cancel pressed meanwhile
   // is seen at the next test after it, as if pressed at that test.
-  ProgressWindowHooks progress;
-  auto tick = [&progress] { progress.ForcedTick(); };
-  return Stops(disk_name ? compare::ReadEnvironmentFile(Form1->EnvDir, *disk_name, windows, system, Form1->bCancel, tick)
+  progress::WindowTicks ticks(*MyGUI, session_);
+  auto tick = [&ticks] { ticks.ForcedTick(); };
+  return Stops(disk_name ? compare::ReadEnvironmentFile(session_.EnvDir, *disk_name, windows, system, session_.bCancel, tick)
                          : compare::ReadOutcome::CannotOpen,
                messages);
 }
@@ -286,17 +273,17 @@ bool TForm3::Stops(compare::ReadOutcome outcome, const ReadMessages& messages) {
       ShowMessage(platform::OutOfMemoryMessage());
       return true;
     case compare::ReadOutcome::Cancelled:
-      Form1->bCancel = false;
+      session_.bCancel = false;
       return true;
   }
   return true;
 }
 
 void TForm3::WithComparison(const std::function<void(compare::Comparison&)>& step) {
-  ProgressWindowHooks progress;
+  progress::WindowTicks ticks(*MyGUI, session_);
   ListBoxLines deleted(*Form4->ListBox1), added(*Form4->ListBox2), changed(*Form4->ListBox3);
-  compare::Comparison comparison({&Form1->WinFiles, &Form1->SysFiles, &CmpWinFiles, &CmpSysFiles}, index_,
-                                 {SizeCheck->Checked(), DateCheck->Checked()}, {deleted, added, changed}, progress);
+  compare::Comparison comparison({&session_.WinFiles, &session_.SysFiles, &CmpWinFiles, &CmpSysFiles}, index_,
+                                 {SizeCheck->Checked(), DateCheck->Checked()}, {deleted, added, changed}, ticks);
   step(comparison);
   for (ListBoxLines* list : {&deleted, &added, &changed}) list->Flush();
 }
@@ -307,10 +294,6 @@ void TForm3::TopWordCheck() {
 
 void TForm3::RelationStart() {
   WithComparison([](compare::Comparison& c) { c.RelationStart(); });
-}
-
-void TForm3::ListAddCheck(int FolderKind, int CmpTable, int BaseTable, int Bucket) {
-  WithComparison([=](compare::Comparison& c) { c.ListAddCheck(FolderKind, CmpTable, BaseTable, Bucket); });
 }
 
 void TForm3::ListAddCheckJP(int FolderKind, int CmpTable, int BaseTable) {

@@ -15,10 +15,11 @@
 #include "manage/environment_files.h"
 #include "model/environment_table.h"
 #include "platform/toolkit/forms.h"
+#include "session/session.h"
 
 class TForm3 : public platform::TForm {
  public:
-  TForm3();
+  explicit TForm3(Session& session);
 
   platform::TPanel* Panel1;
   platform::TLabel* Label1;
@@ -41,6 +42,7 @@ class TForm3 : public platform::TForm {
   bool& bCmpSysAlloc = CmpSysFiles.owned;
 
  private:
+  Session& session_;
   compare::BucketIndex index_;
   std::unique_ptr<compare::ReadAhead> read_ahead_;  // of the comparison environment, while the base is loaded
   std::vector<manage::EnvironmentFile> files_;  // listed in both boxes, Env1 after its first item
@@ -65,7 +67,6 @@ class TForm3 : public platform::TForm {
 
   void TopWordCheck();
   void RelationStart();
-  void ListAddCheck(int FolderKind, int CmpTable, int BaseTable, int Bucket);
   void ListAddCheckJP(int FolderKind, int CmpTable, int BaseTable);
 
  private:

@@ -1,14 +1,12 @@
 #include "manage/delete_dialog.h"
 
-#include "app/form1.h"
 #include "forms/texts.h"
-#include "forms/windows.h"
 #include "manage/environment_files.h"
 #include "platform/toolkit/application.h"
 
 using namespace platform;
 
-TForm5::TForm5() : TForm("Form5") {
+TForm5::TForm5(Session& session) : TForm("Form5"), session_(session) {
   SetCaption(texts::kDeleteDialogCaption);
   SetBorder(TBorderStyle::Single, {});
   SetClientSize(377, 179);
@@ -42,11 +40,11 @@ TForm5::TForm5() : TForm("Form5") {
 
 // Also rebuilds the list after a deletion.
 void TForm5::FormShow(TObject*) {
-  Form1->bDeleteShow = true;
+  session_.bDeleteShow = true;
   TStrings& lines = DeleteList->Items();
   lines.Clear();
   lines.Add(texts::kDeleteGuideLine);
-  manage::EnvironmentSearch search = manage::SearchEnvironmentFiles(Form1->EnvDir, false);
+  manage::EnvironmentSearch search = manage::SearchEnvironmentFiles(session_.EnvDir, false);
   files_ = std::move(search.files);
   if (!search.found) {
     ShowMessage(texts::kNothingSaved);
@@ -55,13 +53,13 @@ void TForm5::FormShow(TObject*) {
   for (const manage::EnvironmentFile& file : files_) lines.Add(file.name);
 }
 
-void TForm5::FormHide(TObject*) { Form1->bDeleteShow = false; }
+void TForm5::FormHide(TObject*) { session_.bDeleteShow = false; }
 
 void TForm5::Button1Click(TObject*) {
   if (Application->MessageBox(texts::kDeleteConfirm, texts::kDeleteConfirmCaption, MB_OKCANCEL) != IDOK) return;
   for (const manage::EnvironmentFile& file : SelectedFiles()) {
-    if (!manage::DeleteEnvironmentFile(Form1->EnvDir, file.disk_name)) {
-      Application->MessageBox(texts::kDeleteFailed, manage::ShownPath(Form1->EnvDir, file.disk_name), MB_OK);
+    if (!manage::DeleteEnvironmentFile(session_.EnvDir, file.disk_name)) {
+      Application->MessageBox(texts::kDeleteFailed, manage::ShownPath(session_.EnvDir, file.disk_name), MB_OK);
     }
   }
   FormShow(this);

@@ -7,10 +7,11 @@
 
 #include "manage/environment_files.h"
 #include "platform/toolkit/forms.h"
+#include "session/session.h"
 
 class TForm5 : public platform::TForm {
  public:
-  TForm5();
+  explicit TForm5(Session& session);
 
   platform::TPanel* Panel1;
   platform::TListBox* DeleteList;  // the guide line, then the files' names
@@ -24,6 +25,7 @@ class TForm5 : public platform::TForm {
   void Button2Click(platform::TObject* Sender);
 
  private:
+  Session& session_;
   std::vector<manage::EnvironmentFile> SelectedFiles() const;
 
   std::vector<manage::EnvironmentFile> files_;  // the files listed, from line 1 on

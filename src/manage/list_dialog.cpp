@@ -1,14 +1,12 @@
 #include "manage/list_dialog.h"
 
-#include "app/form1.h"
 #include "forms/texts.h"
-#include "forms/windows.h"
 #include "manage/environment_files.h"
 #include "platform/toolkit/application.h"
 
 using namespace platform;
 
-TForm6::TForm6() : TForm("Form6") {
+TForm6::TForm6(Session& session) : TForm("Form6"), session_(session) {
   SetCaption(texts::kListDialogCaption);
   SetBorder(TBorderStyle::Dialog, {});
   SetClientSize(350, 150);
@@ -28,7 +26,7 @@ TForm6::TForm6() : TForm("Form6") {
 
 // When nothing is found the list keeps the lines of its previous showing.
 void TForm6::FormShow(TObject*) {
-  manage::EnvironmentSearch search = manage::SearchEnvironmentFiles(Form1->EnvDir, true);
+  manage::EnvironmentSearch search = manage::SearchEnvironmentFiles(session_.EnvDir, true);
   if (!search.found) {
     ShowMessage(texts::kNothingSaved);
     return;

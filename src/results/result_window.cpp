@@ -1,13 +1,12 @@
 #include "results/result_window.h"
 
-#include "app/form1.h"
-#include "capture/progress_window.h"
 #include "forms/texts.h"
 #include "forms/windows.h"
 #include "platform/toolkit/application.h"
 #include "platform/process/background_work.h"
 #include "platform/files/atomic_file.h"
 #include "platform/print/printer.h"
+#include "progress/operation.h"
 #include "results/print_layout.h"
 #include "results/report.h"
 
@@ -19,7 +18,7 @@ TFont LabelFont(TColor color) { return {texts::kFontName, -15, true, color}; }
 
 }  // namespace
 
-TForm4::TForm4() : TForm("Form4") {
+TForm4::TForm4(Session& session) : TForm("Form4"), session_(session) {
   SetCaption(texts::kResultCaption);
   SetBorder(TBorderStyle::ToolWindow, {.SystemMenu = true, .Minimize = true, .Maximize = false});
   SetClientSize(360, 414);
@@ -70,9 +69,9 @@ TForm4::TForm4() : TForm("Form4") {
   OnHide = [this](TObject* s) { FormHide(s); };
 }
 
-void TForm4::FormShow(TObject*) { Form1->bResultShow = true; }
+void TForm4::FormShow(TObject*) { session_.bResultShow = true; }
 
-void TForm4::FormHide(TObject*) { Form1->bResultShow = false; }
+void TForm4::FormHide(TObject*) { session_.bResultShow = false; }
 
 void TForm4::SaveButtonClick(TObject*) {
   if (SaveThroughDialog()) bSaved = true;
@@ -100,16 +99,16 @@ bool TForm4::SaveThroughDialog() { return SaveDialog1.Execute() && ResaultSavein
 // disabled and nothing that runs in a tick touches the three lists.
 bool TForm4::ResaultSaveing() {
   AtomicFile file(NativePath{results::ReportFileName(SaveDialog1.NativeFileName().bytes)});
-  MyGUI->Show();
-  MyGUI->Label1->SetCaption(texts::kReportProgress);
-  Application->ProcessMessages();
-  results::ReportLists lists{ListBox1->Items(), ListBox2->Items(), ListBox3->Items()};
-  auto tick = [] { Form1->MoveHamu(); };
-  auto forced_tick = [] { ForcedMoveHamu(*Form1); };
-  bool written = results::WriteReport(file, lists, {tick, tick}) &&
-                 WhileTicking([&file] { return file.Commit(); }, forced_tick);
+  bool written = false;
+  {
+    progress::Operation operation(*MyGUI, session_, texts::kReportProgress);
+    operation.LetMessagesThrough();
+    results::ReportLists lists{ListBox1->Items(), ListBox2->Items(), ListBox3->Items()};
+    auto tick = [&operation] { operation.Tick(); };
+    written = results::WriteReport(file, lists, {tick, tick}) &&
+              WhileTicking([&file] { return file.Commit(); }, [&operation] { operation.ForcedTick(); });
+  }
   if (!written) ShowMessage(texts::kReportWriteFailed);
-  MyGUI->Hide();
   return written;
 }
 

@@ -3,10 +3,11 @@
 #pragma once
 
 #include "platform/toolkit/forms.h"
+#include "session/session.h"
 
 class TForm4 : public platform::TForm {
  public:
-  TForm4();
+  explicit TForm4(Session& session);
 
   platform::TPanel* Panel1;
   platform::TLabel* Label1;
@@ -34,6 +35,7 @@ class TForm4 : public platform::TForm {
   bool ResaultSaveing();
 
  private:
+  Session& session_;
   // Runs the save dialog and writes the report when a name is accepted;
   // true when the whole report was written.
   bool SaveThroughDialog();

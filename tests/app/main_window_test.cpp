@@ -136,14 +136,14 @@ TEST(MainWindow, EndButtonRefusesWhileProgressOrDeleteDialogShows) {
   ProgramWindows windows;
   TForm1& form = windows.Main();
   form.Show();
-  for (bool TForm1::*flag : {&TForm1::bGuiShow, &TForm1::bDeleteShow}) {
-    form.*flag = true;
+  for (bool* flag : {&form.bGuiShow, &form.bDeleteShow}) {
+    *flag = true;
     form.WinFiles.entries = {"a\t*x"};
     form.bWinAlloc = true;
     testing_support::Click("Form1", "EndButton");
     EXPECT_TRUE(form.Visible());
     EXPECT_TRUE(form.bWinAlloc) << "tables released although the end was refused";
-    form.*flag = false;
+    *flag = false;
   }
   testing_support::Click("Form1", "EndButton");
   EXPECT_FALSE(form.Visible());

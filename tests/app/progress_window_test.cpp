@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "app/program_windows.h"
-#include "capture/progress_window.h"
+#include "progress/progress_window.h"
 #include "forms/windows.h"
 #include "support/gui.h"
 
@@ -87,7 +87,7 @@ TEST(ProgressWindow, CountedFrameChangeLetsAClickThroughOnceTheLastPassIsOld) {
   TempDir dir;
   ProgramWindows windows;
   MyGUI->Show();
-  ForcedMoveHamu(*Form1);
+  MyGUI->ForcedMoveHamu();
   QTimer::singleShot(0, [] { testing_support::Click("MyGUI", "CancelButton"); });
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   for (int i = 0; i < 300; ++i) Form1->MoveHamu();

@@ -22,7 +22,7 @@ class StoredLines : public compare::ResultList {
 };
 
 // Progress of a comparison; the user's cancel arrives during a chosen tick.
-class FakeHooks : public compare::ProgressHooks {
+class FakeHooks : public progress::Progress {
  public:
   bool CancelRequested() override { return cancel; }
   void ClearCancel() override { cancel = false; }

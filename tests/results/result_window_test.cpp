@@ -9,7 +9,7 @@
 
 #include "app/form1.h"
 #include "app/program_windows.h"
-#include "capture/progress_window.h"
+#include "progress/progress_window.h"
 #include "forms/windows.h"
 #include "results/result_window.h"
 #include "support/file_size_limit.h"

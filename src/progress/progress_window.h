@@ -3,12 +3,11 @@
 #pragma once
 
 #include "platform/toolkit/forms.h"
-
-class TForm1;
+#include "session/session.h"
 
 class TMyGUI : public platform::TForm {
  public:
-  TMyGUI();
+  explicit TMyGUI(Session& session);
 
   platform::TPanel* Panel1;
   platform::TLabel* Label1;
@@ -23,7 +22,14 @@ class TMyGUI : public platform::TForm {
   void FormShow(platform::TObject* Sender);
   void FormHide(platform::TObject* Sender);
   void CancelButtonClick(platform::TObject* Sender);
-};
 
-// A tick that changes the frame and lets pending messages through at once.
-void ForcedMoveHamu(TForm1& form);
+  // The progress tick: every 301st call, or the call after HamuCount was set
+  // above 300, changes the frame; the latter always lets messages through,
+  // the former when the last tick to do so is a few milliseconds old.
+  void MoveHamu();
+  // A tick that changes the frame and lets pending messages through at once.
+  void ForcedMoveHamu();
+
+ private:
+  Session& session_;
+};

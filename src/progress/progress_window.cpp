@@ -1,16 +1,14 @@
-#include "capture/progress_window.h"
+#include "progress/progress_window.h"
 
 #include <chrono>
 
-#include "app/form1.h"
 #include "forms/hamster_pictures.h"
 #include "forms/texts.h"
-#include "forms/windows.h"
 #include "platform/toolkit/application.h"
 
 using namespace platform;
 
-TMyGUI::TMyGUI() : TForm("MyGUI") {
+TMyGUI::TMyGUI(Session& session) : TForm("MyGUI"), session_(session) {
   SetBorder(TBorderStyle::None, {});
   SetStayOnTop(true);
   SetClientSize(132, 206);
@@ -55,7 +53,7 @@ TMyGUI::TMyGUI() : TForm("MyGUI") {
 // While the progress window shows, no other window takes a second long
 // operation; its own cancel button stays usable.
 void TMyGUI::FormShow(TObject*) {
-  Form1->bGuiShow = true;
+  session_.bGuiShow = true;
   Application->EnableFormsExcept(this, false);
 }
 
@@ -63,12 +61,12 @@ void TMyGUI::FormShow(TObject*) {
 // cancel it never saw, end with it.
 void TMyGUI::FormHide(TObject*) {
   Application->DropPendingInput();
-  Form1->bCancel = false;
-  Form1->bGuiShow = false;
+  session_.bCancel = false;
+  session_.bGuiShow = false;
   Application->EnableFormsExcept(this, true);
 }
 
-void TMyGUI::CancelButtonClick(TObject*) { Form1->bCancel = true; }
+void TMyGUI::CancelButtonClick(TObject*) { session_.bCancel = true; }
 
 namespace {
 
@@ -86,20 +84,22 @@ void PassMessages() {
 
 }  // namespace
 
-void TForm1::MoveHamu() {
-  if (HamuCount < 300) {
-    ++HamuCount;
+void TMyGUI::MoveHamu() {
+  std::int32_t& count = session_.HamuCount;
+  std::int32_t& index = session_.HamuIndex;
+  if (count < 300) {
+    ++count;
     return;
   }
-  const bool forced = HamuCount > 300;
-  HamuCount = 0;
-  const TImage* frames[] = {MyGUI->Image2, MyGUI->Image3, MyGUI->Image4, MyGUI->Image5, MyGUI->Image6};
-  MyGUI->Image1->CopyPicture(*frames[HamuIndex]);
-  HamuIndex = HamuIndex == 4 ? 0 : HamuIndex + 1;
+  const bool forced = count > 300;
+  count = 0;
+  const TImage* frames[] = {Image2, Image3, Image4, Image5, Image6};
+  Image1->CopyPicture(*frames[index]);
+  index = index == 4 ? 0 : index + 1;
   if (forced || std::chrono::steady_clock::now() - last_pass >= kPassInterval) PassMessages();
 }
 
-void ForcedMoveHamu(TForm1& form) {
-  form.HamuCount = 301;
-  form.MoveHamu();
+void TMyGUI::ForcedMoveHamu() {
+  session_.HamuCount = 301;
+  MoveHamu();
 }
