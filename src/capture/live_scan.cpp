@@ -3,15 +3,16 @@
 #include "capture/folder_scan.h"
 #include "forms/texts.h"
 #include "platform/toolkit/application.h"
+#include "platform/toolkit/controls.h"
 #include "platform/files/file_system.h"
 
 namespace capture {
 namespace {
 
-FolderWalk Walk(Session& session, TMyGUI& progress, const std::string& folder, bool cancellable) {
-  return WalkFolder(folder, [&session, &progress, cancellable] {
-    progress.MoveHamu();
-    return cancellable && session.bCancel;
+FolderWalk Walk(progress::Progress& progress, const std::string& folder, bool cancellable) {
+  return WalkFolder(folder, [&progress, cancellable] {
+    progress.Tick();
+    return cancellable && progress.CancelRequested();
   });
 }
 
@@ -22,12 +23,13 @@ void Hold(model::EntryList lines, model::EnvironmentTable& table) {
 
 // The hidden list box sorts the lines and keeps them; the table takes them
 // in table order.
-void StoreSorted(TMyGUI& progress, platform::TListBox& list, model::EntryList lines, model::EnvironmentTable& table) {
-  // A frame and a pass of the message loop in the middle of a sort or of the
+void StoreSorted(progress::Progress& progress, platform::TListBox& list, model::EntryList lines,
+                 model::EnvironmentTable& table) {
+  // Frames and passes of the message loop in the middle of a sort or of the
   // table's fill. The lines are the scan's own until the table holds them,
   // the other windows are disabled and a cancel is not tested here, so
   // nothing that runs then can change them.
-  StoreInTableOrder(list.Items(), std::move(lines), table, [&progress] { progress.ForcedMoveHamu(); });
+  StoreInTableOrder(list.Items(), std::move(lines), table, [&progress] { progress.Breathe(); });
 }
 
 bool ListingFailed() {
@@ -37,8 +39,8 @@ bool ListingFailed() {
 
 }  // namespace
 
-bool ScanLiveEnvironment(Session& session, TMyGUI& progress) {
-  FolderWalk windows = Walk(session, progress, platform::GetWindowsDirectory(), true);
+bool ScanLiveEnvironment(Session& session, progress::Progress& progress) {
+  FolderWalk windows = Walk(progress, platform::GetWindowsDirectory(), true);
   if (windows.end == WalkEnd::NotOpened) return ListingFailed();
   if (windows.end == WalkEnd::Stopped) {
     // Unsorted and uncounted: the caller releases them.
@@ -47,7 +49,7 @@ bool ScanLiveEnvironment(Session& session, TMyGUI& progress) {
   }
   StoreSorted(progress, *session.FileList, std::move(windows.lines), session.WinFiles);
 
-  FolderWalk system = Walk(session, progress, platform::GetSystemDirectory(), false);
+  FolderWalk system = Walk(progress, platform::GetSystemDirectory(), false);
   if (system.end == WalkEnd::NotOpened) return ListingFailed();
   StoreSorted(progress, *session.FolderList, std::move(system.lines), session.SysFiles);
   return true;

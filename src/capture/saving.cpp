@@ -46,7 +46,7 @@ void SaveLiveEnvironment(Session& session, TMyGUI& window, std::string_view type
   CaptureEnding ending(session);
   progress::Operation operation(window, session, texts::kCaptureProgress);
   operation.LetMessagesThrough();
-  bool listed = ScanLiveEnvironment(session, window);
+  bool listed = ScanLiveEnvironment(session, operation);
   if (operation.TakeCancel() || !listed) return;
 
   auto sink = [&file](std::string_view bytes) { return file.Write(bytes); };

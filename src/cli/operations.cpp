@@ -61,7 +61,9 @@ class ComparisonProgress : public progress::Progress {
   }
   void ClearCancel() override {}
   void SetText(const std::string& text) override { progress_.Show(platform::DisplayUtf8FromCp932(text)); }
+  void Tick() override { progress_.Step(); }
   void ForcedTick() override { progress_.Step(); }
+  void Breathe() override { progress_.Step(); }
   void LetMessagesThrough() override { progress_.Step(); }
 
  private:

@@ -178,7 +178,7 @@ bool Comparison::StopRequested() {
 
 void Comparison::RelationStart() {
   hooks_.SetText(texts::kPreparing);
-  Tick();
+  hooks_.ForcedTick();
   TopWordCheck();
   if (StopRequested()) return;
   lists_.deleted.Clear();
@@ -201,7 +201,7 @@ bool Comparison::CompareFolder(int folder_kind) {
   for (int slot = 0; slot <= kLastBucket; ++slot) {
     if (StopRequested()) return false;
     hooks_.SetText(ProgressPercent((slot * 100 + (windows ? 0 : 3600)) / 74));
-    Tick();
+    hooks_.ForcedTick();
     ListAddCheck(folder_kind, cmp_row, base_row, slot);
   }
   hooks_.SetText(windows ? texts::kComparingWindowsRest : texts::kComparingSystemRest);
@@ -240,18 +240,9 @@ void Comparison::CompareRanges(const Range& cmp, const Range& base, const Range&
   if (ListDeletedAndChanged(cmp, base)) ListAdded(base, cmp, cmp_search);
 }
 
-void Comparison::Tick() {
-  hooks_.ForcedTick();
-  last_tick_ = std::chrono::steady_clock::now();
-}
-
-void Comparison::TickWhenDue() {
-  if (std::chrono::steady_clock::now() - last_tick_ >= kTickEvery) Tick();
-}
-
 void Comparison::Step() {
   constexpr std::uint32_t kStepsPerLook = 1024;
-  if (++steps_ % kStepsPerLook == 0) TickWhenDue();
+  if (++steps_ % kStepsPerLook == 0) hooks_.Breathe();
 }
 // The base partner of each comparison entry. Entries sharing a name part
 // (case twins) take the base entry with the same line first, then the rest
@@ -259,7 +250,7 @@ void Comparison::Step() {
 // the one listed.
 void Comparison::FindPartners(const Range& cmp, const Range& base) {
   auto run = [](const Range& range) { return EntryRun{&range.table->entries, range.first, range.end}; };
-  const Pace pace{[this] { Step(); }, [this] { TickWhenDue(); }};
+  const Pace pace{[this] { Step(); }, [this] { hooks_.Breathe(); }};
   if (!PairByName(run(cmp), run(base), pairs_, pace, hash_)) FindPartnersOneByOne(cmp, base);
 }
 
@@ -344,7 +335,7 @@ bool Comparison::ListInTwo(std::int32_t first, std::int32_t end, bool test_cance
       list_one(i, later_lists);
       if (here) Step();
     }
-  }, [this] { TickWhenDue(); });
+  }, [this] { hooks_.Breathe(); });
   if (stopped || (test_cancel && middle < end && hooks_.CancelRequested())) return false;
   lists_.deleted.AddAll(later[0].lines);
   lists_.added.AddAll(later[1].lines);

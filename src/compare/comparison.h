@@ -14,7 +14,6 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -173,13 +172,8 @@ class Comparison {
   void FindPartners(const Range& cmp, const Range& base);
   // The same through a NameIndex, entry by entry.
   void FindPartnersOneByOne(const Range& cmp, const Range& base);
-  // The next animation frame, pending messages handled.
-  void Tick();
-  // A tick when the last one is kTickEvery ago.
-  void TickWhenDue();
-  // Counts an entry looked at; a long run of them ticks when due.
+  // Counts an entry looked at; a long run of them lets the windows breathe.
   void Step();
-  static constexpr std::chrono::milliseconds kTickEvery{20};
 
   TableRows tables_;
   BucketIndex& index_;
@@ -190,7 +184,6 @@ class Comparison {
   NameIndex z_names_;
   Pairs pairs_;  // of the ranges compared
   std::uint32_t steps_ = 0;
-  std::chrono::steady_clock::time_point last_tick_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace compare

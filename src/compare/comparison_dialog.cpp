@@ -197,7 +197,7 @@ bool TForm3::LoadAndCompare() {
     read_ahead_ = std::make_unique<compare::ReadAhead>(session_.EnvDir, *name, CmpWinFiles, CmpSysFiles);
   }
   if (Env1->Text() == texts::kLiveEnvironment) {
-    if (!capture::ScanLiveEnvironment(session_, *MyGUI)) return false;
+    if (!capture::ScanLiveEnvironment(session_, operation)) return false;
   } else if (ReadFromFile1()) {
     return false;
   }
@@ -247,10 +247,10 @@ bool TForm3::ReadFromFile2() {
 
 bool TForm3::ReadEnvironment(const std::optional<std::string>& disk_name, model::EnvironmentTable& windows,
                              model::EnvironmentTable& system, const ReadMessages& messages) {
-  // The reader ticks after every 4 MiB it reads; a cancel pressed meanwhile
-  // is seen at the next test after it, as if pressed at that test.
+  // After every 4 MiB it reads the reader lets the windows breathe; a cancel
+  // pressed meanwhile is seen at the next test after it, as if pressed there.
   progress::WindowTicks ticks(*MyGUI, session_);
-  auto tick = [&ticks] { ticks.ForcedTick(); };
+  auto tick = [&ticks] { ticks.Breathe(); };
   return Stops(disk_name ? compare::ReadEnvironmentFile(session_.EnvDir, *disk_name, windows, system, session_.bCancel, tick)
                          : compare::ReadOutcome::CannotOpen,
                messages);

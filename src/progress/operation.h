@@ -17,8 +17,9 @@ class WindowTicks : public Progress {
   WindowTicks(TMyGUI& window, Session& session) : window_(window), session_(session) {}
 
   void SetText(const std::string& text) override;
-  void Tick() { window_.MoveHamu(); }
+  void Tick() override { window_.MoveHamu(); }
   void ForcedTick() override { window_.ForcedMoveHamu(); }
+  void Breathe() override { window_.Breathe(); }
   void LetMessagesThrough() override;
   bool CancelRequested() override { return session_.bCancel; }
   void ClearCancel() override { session_.bCancel = false; }

@@ -70,10 +70,10 @@ void TMyGUI::CancelButtonClick(TObject*) { session_.bCancel = true; }
 
 namespace {
 
-// A frame change of the count lets messages through only when the last one
-// did so long enough ago: a fast operation reaches one every fraction of a
-// millisecond, and drawing each would cost more than the work.
-constexpr auto kPassInterval = std::chrono::milliseconds(8);
+// How often work lets messages through when it is not forced to: a fast
+// operation reaches a frame change every fraction of a millisecond, and
+// drawing each would cost more than the work.
+constexpr auto kPassEvery = std::chrono::milliseconds(16);
 
 std::chrono::steady_clock::time_point last_pass;
 
@@ -81,6 +81,8 @@ void PassMessages() {
   Application->ProcessMessages();
   last_pass = std::chrono::steady_clock::now();
 }
+
+bool PassDue() { return std::chrono::steady_clock::now() - last_pass >= kPassEvery; }
 
 }  // namespace
 
@@ -96,10 +98,14 @@ void TMyGUI::MoveHamu() {
   const TImage* frames[] = {Image2, Image3, Image4, Image5, Image6};
   Image1->CopyPicture(*frames[index]);
   index = index == 4 ? 0 : index + 1;
-  if (forced || std::chrono::steady_clock::now() - last_pass >= kPassInterval) PassMessages();
+  if (forced || PassDue()) PassMessages();
 }
 
 void TMyGUI::ForcedMoveHamu() {
   session_.HamuCount = 301;
   MoveHamu();
+}
+
+void TMyGUI::Breathe() {
+  if (PassDue()) ForcedMoveHamu();
 }

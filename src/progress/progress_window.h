@@ -25,10 +25,12 @@ class TMyGUI : public platform::TForm {
 
   // The progress tick: every 301st call, or the call after HamuCount was set
   // above 300, changes the frame; the latter always lets messages through,
-  // the former when the last tick to do so is a few milliseconds old.
+  // the former when the last pass is kPassEvery old.
   void MoveHamu();
   // A tick that changes the frame and lets pending messages through at once.
   void ForcedMoveHamu();
+  // A forced tick when the last pass is kPassEvery old.
+  void Breathe();
 
  private:
   Session& session_;

@@ -27,9 +27,11 @@ class FakeHooks : public progress::Progress {
   bool CancelRequested() override { return cancel; }
   void ClearCancel() override { cancel = false; }
   void SetText(const std::string& text) override { texts.push_back(text); }
+  void Tick() override {}
   void ForcedTick() override {
     if (++ticks == cancel_at_tick) cancel = true;
   }
+  void Breathe() override {}
   void LetMessagesThrough() override { ++pumps; }
 
   bool cancel = false;
