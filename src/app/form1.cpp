@@ -5,6 +5,7 @@
 #include "capture/naming_dialog.h"
 #include "capture/saving.h"
 #include "compare/comparison_dialog.h"
+#include "forms/layouts.h"
 #include "forms/texts.h"
 #include "forms/windows.h"
 #include "manage/delete_dialog.h"
@@ -19,32 +20,31 @@ using namespace platform;
 TForm1::TForm1(Session& session) : TForm("Form1"), session_(session) {
   SetCaption(texts::kMainCaption);
   SetBorder(TBorderStyle::Single, {.SystemMenu = false, .Minimize = true, .Maximize = false});
-  SetClientSize(212, 45);
+  layouts::SizeFrom(*this, layouts::kForm1);
   SetFont({texts::kFontName, -12});
 
-  auto button = [this](const char* name, const std::string& caption, int left, int top, int width, int height) {
+  auto button = [this](const char* name, const std::string& caption) {
     TButton* b = Make<TButton>(*this, name);
     b->SetCaption(caption);
-    b->SetBounds(left, top, width, height);
+    layouts::PlaceFrom(*b, layouts::kForm1, name);
     return b;
   };
-  SaveEnvButton = button("SaveEnvButton", texts::kSaveEnvButton, 0, 0, 107, 25);
-  RelationEnvButton = button("RelationEnvButton", texts::kRelationEnvButton, 106, 0, 105, 25);
-  EndButton = button("EndButton", texts::kEndButton, 106, 24, 105, 21);
+  SaveEnvButton = button("SaveEnvButton", texts::kSaveEnvButton);
+  RelationEnvButton = button("RelationEnvButton", texts::kRelationEnvButton);
+  EndButton = button("EndButton", texts::kEndButton);
   FileList = Make<TListBox>(*this, "FileList");
-  FileList->SetBounds(34, 4, 161, 29);
+  layouts::PlaceFrom(*FileList, layouts::kForm1, "FileList");
   FolderList = Make<TListBox>(*this, "FolderList");
-  FolderList->SetBounds(138, 6, 53, 27);
+  layouts::PlaceFrom(*FolderList, layouts::kForm1, "FolderList");
   for (TListBox* list : {FileList, FolderList}) {
     list->SetVisible(false);
     list->SetSorted(true);
     list->SetItemHeight(12);
   }
+  Button1 = button("Button1", texts::kDeleteEnvButton);
+  MinimaizedButton = button("MinimaizedButton", texts::kMinimizeButton);
   session_.FileList = FileList;
   session_.FolderList = FolderList;
-  Button1 = button("Button1", texts::kDeleteEnvButton, 0, 24, 107, 21);
-  // Over the point where the four large buttons meet, above them.
-  MinimaizedButton = button("MinimaizedButton", texts::kMinimizeButton, 96, 18, 21, 13);
   SetTabOrder({SaveEnvButton, RelationEnvButton, EndButton, MinimaizedButton, FileList, FolderList, Button1});
 
   SaveEnvButton->OnClick = [this](TObject* s) { SaveEnvButtonClick(s); };

@@ -2,6 +2,7 @@
 
 #include "capture/live_scan.h"
 #include "compare/environment_reader.h"
+#include "forms/layouts.h"
 #include "forms/texts.h"
 #include "forms/windows.h"
 #include "manage/environment_files.h"
@@ -64,52 +65,52 @@ TFont BoldFont() { return {texts::kFontName, -15, true, clBlack}; }
 TForm3::TForm3(Session& session) : TForm("Form3"), session_(session) {
   SetCaption(texts::kCompareCaption);
   SetBorder(TBorderStyle::None, {});
-  SetClientSize(446, 112);
+  layouts::SizeFrom(*this, layouts::kForm3);
   SetFont({texts::kFontName, -12});
 
   Panel1 = Make<TPanel>(*this, "Panel1");
-  Panel1->SetBounds(0, 0, 445, 111);
+  layouts::PlaceFrom(*Panel1, layouts::kForm3, "Panel1");
   Panel1->SetBevel(TBevelCut::Lowered, 5);
 
-  auto label = [this](const char* name, const std::string& caption, int top, int width) {
+  auto label = [this](const char* name, const std::string& caption) {
     TLabel* l = Make<TLabel>(*Panel1, name);
-    l->SetBounds(12, top, width, 15);
+    layouts::PlaceFrom(*l, layouts::kForm3, name);
     l->SetFont(BoldFont());
     l->SetCaption(caption);
     return l;
   };
-  Label1 = label("Label1", texts::kEnv1Label, 14, 61);
-  Label2 = label("Label2", texts::kEnv2Label, 36, 65);
-  Label3 = label("Label3", texts::kTargetLabel, 60, 65);
+  Label1 = label("Label1", texts::kEnv1Label);
+  Label2 = label("Label2", texts::kEnv2Label);
+  Label3 = label("Label3", texts::kTargetLabel);
 
   Env1 = Make<TComboBox>(*Panel1, "Env1");
-  Env1->SetBounds(86, 10, 350, 20);
+  layouts::PlaceFrom(*Env1, layouts::kForm3, "Env1");
   Env1->Items().Add(texts::kLiveEnvironment);
   Env1->SetText(texts::kLiveEnvironment);
   Env2 = Make<TComboBox>(*Panel1, "Env2");
-  Env2->SetBounds(86, 34, 350, 20);
+  layouts::PlaceFrom(*Env2, layouts::kForm3, "Env2");
 
-  auto check = [this](const char* name, const std::string& caption, int left, int top, int width, int height) {
+  auto check = [this](const char* name, const std::string& caption) {
     TCheckBox* c = Make<TCheckBox>(*Panel1, name);
-    c->SetBounds(left, top, width, height);
+    layouts::PlaceFrom(*c, layouts::kForm3, name);
     c->SetFont(BoldFont());
     c->SetCaption(caption);
     return c;
   };
-  CheckBox1 = check("CheckBox1", texts::kNameCheck, 86, 58, 103, 21);
+  CheckBox1 = check("CheckBox1", texts::kNameCheck);
   CheckBox1->SetGrayed();  // names are always compared
   CheckBox1->SetEnabled(false);
-  SizeCheck = check("SizeCheck", texts::kSizeCheck, 202, 58, 93, 23);
-  DateCheck = check("DateCheck", texts::kDateCheck, 318, 56, 67, 27);
+  SizeCheck = check("SizeCheck", texts::kSizeCheck);
+  DateCheck = check("DateCheck", texts::kDateCheck);
 
-  auto button = [this](const char* name, const std::string& caption, int left) {
+  auto button = [this](const char* name, const std::string& caption) {
     TButton* b = Make<TButton>(*Panel1, name);
-    b->SetBounds(left, 84, 200, 21);
+    layouts::PlaceFrom(*b, layouts::kForm3, name);
     b->SetCaption(caption);
     return b;
   };
-  EnvStgart = button("EnvStgart", texts::kCompareStartButton, 22);
-  EnvEnd = button("EnvEnd", texts::kCompareEndButton, 222);
+  EnvStgart = button("EnvStgart", texts::kCompareStartButton);
+  EnvEnd = button("EnvEnd", texts::kCompareEndButton);
   SetTabOrder({Env1, Env2, CheckBox1, SizeCheck, DateCheck, EnvStgart, EnvEnd});
 
   EnvStgart->OnClick = [this](TObject* s) { EnvStgartClick(s); };

@@ -1,5 +1,6 @@
 #include "manage/delete_dialog.h"
 
+#include "forms/layouts.h"
 #include "forms/texts.h"
 #include "manage/environment_files.h"
 #include "platform/toolkit/application.h"
@@ -9,27 +10,27 @@ using namespace platform;
 TForm5::TForm5(Session& session) : TForm("Form5"), session_(session) {
   SetCaption(texts::kDeleteDialogCaption);
   SetBorder(TBorderStyle::Single, {});
-  SetClientSize(377, 179);
+  layouts::SizeFrom(*this, layouts::kForm5);
   SetFont({texts::kFontName, -12});
 
   Panel1 = Make<TPanel>(*this, "Panel1");
-  Panel1->SetBounds(4, 2, 369, 137);
+  layouts::PlaceFrom(*Panel1, layouts::kForm5, "Panel1");
   Panel1->SetSingleBorder();
 
   DeleteList = Make<TListBox>(*Panel1, "DeleteList");
-  DeleteList->SetBounds(2, 2, 359, 127);
+  layouts::PlaceFrom(*DeleteList, layouts::kForm5, "DeleteList");
   DeleteList->SetMultiSelect(true);
   DeleteList->SetItemHeight(12);
 
   Panel2 = Make<TPanel>(*this, "Panel2");
-  Panel2->SetBounds(6, 142, 367, 33);
+  layouts::PlaceFrom(*Panel2, layouts::kForm5, "Panel2");
   Panel2->SetSingleBorder();
 
   Button1 = Make<TButton>(*Panel2, "Button1");
-  Button1->SetBounds(10, 4, 135, 21);
+  layouts::PlaceFrom(*Button1, layouts::kForm5, "Button1");
   Button1->SetCaption(texts::kDeleteButton);
   Button2 = Make<TButton>(*Panel2, "Button2");
-  Button2->SetBounds(220, 4, 135, 21);
+  layouts::PlaceFrom(*Button2, layouts::kForm5, "Button2");
   Button2->SetCaption(texts::kDeleteEndButton);
 
   Button1->OnClick = [this](TObject* s) { Button1Click(s); };

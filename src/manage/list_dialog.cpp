@@ -1,5 +1,6 @@
 #include "manage/list_dialog.h"
 
+#include "forms/layouts.h"
 #include "forms/texts.h"
 #include "manage/environment_files.h"
 #include "platform/toolkit/application.h"
@@ -9,15 +10,15 @@ using namespace platform;
 TForm6::TForm6(Session& session) : TForm("Form6"), session_(session) {
   SetCaption(texts::kListDialogCaption);
   SetBorder(TBorderStyle::Dialog, {});
-  SetClientSize(350, 150);
+  layouts::SizeFrom(*this, layouts::kForm6);
   SetFont({texts::kFontName, -12});
 
   ListBox1 = Make<TListBox>(*this, "ListBox1");
-  ListBox1->SetBounds(4, 4, 339, 117);
+  layouts::PlaceFrom(*ListBox1, layouts::kForm6, "ListBox1");
   ListBox1->SetItemHeight(12);
 
   Button1 = Make<TButton>(*this, "Button1");
-  Button1->SetBounds(124, 126, 117, 21);
+  layouts::PlaceFrom(*Button1, layouts::kForm6, "Button1");
   Button1->SetCaption(texts::kListConfirmButton);
 
   Button1->OnClick = [this](TObject* s) { Button1Click(s); };

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "forms/hamster_pictures.h"
+#include "forms/layouts.h"
 #include "forms/texts.h"
 #include "platform/toolkit/application.h"
 
@@ -11,15 +12,15 @@ using namespace platform;
 TMyGUI::TMyGUI(Session& session) : TForm("MyGUI"), session_(session) {
   SetBorder(TBorderStyle::None, {});
   SetStayOnTop(true);
-  SetClientSize(132, 206);
+  layouts::SizeFrom(*this, layouts::kMyGUI);
   SetColor(cl3DLight);
   SetFont({texts::kFontName, -12});
 
   Panel1 = Make<TPanel>(*this, "Panel1");
-  Panel1->SetBounds(2, 0, 129, 205);
+  layouts::PlaceFrom(*Panel1, layouts::kMyGUI, "Panel1");
 
   Label1 = Make<TLabel>(*Panel1, "Label1");
-  Label1->SetBounds(1, 174, 127, 30);
+  layouts::PlaceFrom(*Label1, layouts::kMyGUI, "Label1");
   Label1->SetWordWrap(true);
   Label1->SetAlignBottom(true);
   Label1->SetColor(clYellow);
@@ -27,10 +28,10 @@ TMyGUI::TMyGUI(Session& session) : TForm("MyGUI"), session_(session) {
   Label1->SetCaption(texts::kProgressInitial);
 
   Image1 = Make<TImage>(*Panel1, "Image1");
-  Image1->SetBounds(6, 4, 117, 131);
+  layouts::PlaceFrom(*Image1, layouts::kMyGUI, "Image1");
 
   CancelButton = Make<TButton>(*Panel1, "CancelButton");
-  CancelButton->SetBounds(4, 140, 117, 25);
+  layouts::PlaceFrom(*CancelButton, layouts::kMyGUI, "CancelButton");
   CancelButton->SetCaption(texts::kCancelButton);
   CancelButton->SetFont({texts::kFontName, -12, true});
   CancelButton->SetDefault(true);

@@ -1,5 +1,6 @@
 #include "results/result_window.h"
 
+#include "forms/layouts.h"
 #include "forms/texts.h"
 #include "forms/windows.h"
 #include "platform/toolkit/application.h"
@@ -21,45 +22,45 @@ TFont LabelFont(TColor color) { return {texts::kFontName, -15, true, color}; }
 TForm4::TForm4(Session& session) : TForm("Form4"), session_(session) {
   SetCaption(texts::kResultCaption);
   SetBorder(TBorderStyle::ToolWindow, {.SystemMenu = true, .Minimize = true, .Maximize = false});
-  SetClientSize(360, 414);
+  layouts::SizeFrom(*this, layouts::kForm4);
   SetFont({texts::kFontName, -12});
 
   Panel1 = Make<TPanel>(*this, "Panel1");
-  Panel1->SetBounds(2, 2, 355, 409);
+  layouts::PlaceFrom(*Panel1, layouts::kForm4, "Panel1");
   Panel1->SetBevel(TBevelCut::Lowered, 3);
 
-  auto label = [this](const char* name, const std::string& caption, int left, int top, int width, TColor color) {
+  auto label = [this](const char* name, const std::string& caption, TColor color) {
     TLabel* l = Make<TLabel>(*Panel1, name);
-    l->SetBounds(left, top, width, 15);
+    layouts::PlaceFrom(*l, layouts::kForm4, name);
     l->SetFont(LabelFont(color));
     l->SetCaption(caption);
     return l;
   };
-  auto list = [this](const char* name, int top) {
+  auto list = [this](const char* name) {
     TListBox* l = Make<TListBox>(*Panel1, name);
-    l->SetBounds(6, top, 340, 95);
+    layouts::PlaceFrom(*l, layouts::kForm4, name);
     l->SetItemHeight(12);
     return l;
   };
-  auto button = [this](const char* name, const std::string& caption, int left) {
+  auto button = [this](const char* name, const std::string& caption) {
     TButton* b = Make<TButton>(*Panel1, name);
-    b->SetBounds(left, 378, 115, 23);
+    layouts::PlaceFrom(*b, layouts::kForm4, name);
     b->SetCaption(caption);
     return b;
   };
-  Label1 = label("Label1", texts::kDeletedLabel, 8, 6, 207, clBlack);
-  ListBox1 = list("ListBox1", 24);
-  Label2 = label("Label2", texts::kAddedLabel, 6, 130, 193, clBlack);
-  ListBox2 = list("ListBox2", 148);
-  Label3 = label("Label3", texts::kDifferingLabel, 6, 252, 245, clGray);
+  Label1 = label("Label1", texts::kDeletedLabel, clBlack);
+  ListBox1 = list("ListBox1");
+  Label2 = label("Label2", texts::kAddedLabel, clBlack);
+  ListBox2 = list("ListBox2");
+  Label3 = label("Label3", texts::kDifferingLabel, clGray);
   Label3->SetColor(clBtnFace);
-  ListBox3 = list("ListBox3", 272);
+  ListBox3 = list("ListBox3");
   ListBox3->SetColor(clGrayText);
-  EndButton = button("EndButton", texts::kResultEndButton, 6);
+  EndButton = button("EndButton", texts::kResultEndButton);
   EndButton->SetFont({texts::kFontName, -12, false, clRed});
-  SaveButton = button("SaveButton", texts::kResultSaveButton, 120);
+  SaveButton = button("SaveButton", texts::kResultSaveButton);
   SaveButton->SetDefault(true);
-  PrintButton = button("PrintButton", texts::kResultPrintButton, 234);
+  PrintButton = button("PrintButton", texts::kResultPrintButton);
   SetTabOrder({ListBox1, ListBox2, ListBox3, EndButton, SaveButton, PrintButton});
 
   EndButton->OnClick = [this](TObject* s) { EndButtonClick(s); };

@@ -28,17 +28,17 @@ TEST(MainWindow, LayoutAndCaptions) {
   QWidget* form = testing_support::Window("Form1");
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->windowTitle().toStdString(), "ヌペルカ　Ver1.30");
-  EXPECT_EQ(form->size(), QSize(212, 45));
   EXPECT_FALSE(form->windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_TRUE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
 
-  testing_support::ExpectPlacements("Form1", {
-                                                 {"SaveEnvButton", "現環境の保存", {0, 0, 107, 25}},
-                                                 {"RelationEnvButton", "環境の比較", {106, 0, 105, 25}},
-                                                 {"EndButton", "終　　　了", {106, 24, 105, 21}},
-                                                 {"MinimaizedButton", "-", {96, 18, 21, 13}},
-                                                 {"Button1", "登録環境の削除", {0, 24, 107, 21}},
-                                             });
+  testing_support::ExpectLayout("Form1", layouts::kForm1,
+                                {
+                                    {"SaveEnvButton", "現環境の保存"},
+                                    {"RelationEnvButton", "環境の比較"},
+                                    {"EndButton", "終　　　了"},
+                                    {"MinimaizedButton", "-"},
+                                    {"Button1", "登録環境の削除"},
+                                });
   EXPECT_FALSE(Find<QWidget>("Form1", "FileList")->isVisible());
   EXPECT_FALSE(Find<QWidget>("Form1", "FolderList")->isVisible());
   testing_support::SaveScreenshot(form, "Form1.png");

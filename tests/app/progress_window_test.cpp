@@ -22,20 +22,17 @@ TEST(ProgressWindow, LayoutAndCaptions) {
   ProgramWindows windows;
   MyGUI->Show();
   QWidget* form = testing_support::Window("MyGUI");
-  EXPECT_EQ(form->size(), QSize(132, 206));
   EXPECT_TRUE(form->windowFlags() & Qt::FramelessWindowHint);
   EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
-  EXPECT_EQ(Find<QWidget>("MyGUI", "Panel1")->geometry(), QRect(2, 0, 129, 205));
+  testing_support::ExpectLayout("MyGUI", layouts::kMyGUI,
+                                {
+                                    {"Label1", "環境ファイル群調査中です"},
+                                    {"CancelButton", "中止"},
+                                });
   auto* label = Find<QLabel>("MyGUI", "Label1");
-  EXPECT_EQ(label->geometry(), QRect(1, 174, 127, 30));
-  EXPECT_EQ(label->text().toStdString(), "環境ファイル群調査中です");
   EXPECT_TRUE(label->wordWrap());
   EXPECT_TRUE(label->alignment() & Qt::AlignBottom);
-  EXPECT_EQ(Find<QWidget>("MyGUI", "Image1")->geometry(), QRect(6, 4, 117, 131));
-  auto* cancel = Find<QPushButton>("MyGUI", "CancelButton");
-  EXPECT_EQ(cancel->geometry(), QRect(4, 140, 117, 25));
-  EXPECT_EQ(cancel->text().toStdString(), "中止");
-  EXPECT_TRUE(cancel->isDefault());
+  EXPECT_TRUE(Find<QPushButton>("MyGUI", "CancelButton")->isDefault());
 
   const platform::TImage* frames[] = {MyGUI->Image2, MyGUI->Image3, MyGUI->Image4, MyGUI->Image5, MyGUI->Image6};
   const QSize sizes[] = {{117, 131}, {110, 141}, {110, 141}, {111, 139}, {111, 139}};

@@ -20,21 +20,20 @@ TEST(NamingDialog, LayoutCaptionsAndTabOrder) {
   QWidget* form = testing_support::Window("Form2");
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->windowTitle().toStdString(), "環境ファイル群名保存！！");
-  EXPECT_EQ(form->size(), QSize(332, 107));
   EXPECT_FALSE(form->windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_TRUE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_TRUE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
 
-  testing_support::ExpectPlacements(
-      "Form2", {
-                   {"Label1", "ファイル名を入力してください。", {8, 4, 153, 12}},
-                   {"Label2", "この名前が比較する時の表示に使われるので、", {8, 21, 240, 12}},
-                   {"Label3", "分かりやすい名前にしておいたほうがよいと思います。", {8, 38, 272, 12}},
-                   {"Edit1", "*.WES", {6, 58, 321, 20}},
-                   {"Button1", "O　　　　K", {6, 86, 100, 17}},
-                   {"Button2", "C a n c e l", {116, 86, 100, 17}},
-                   {"Button3", "一　　　　覧", {228, 86, 100, 17}},
-               });
+  testing_support::ExpectLayout("Form2", layouts::kForm2,
+                                {
+                                    {"Label1", "ファイル名を入力してください。"},
+                                    {"Label2", "この名前が比較する時の表示に使われるので、"},
+                                    {"Label3", "分かりやすい名前にしておいたほうがよいと思います。"},
+                                    {"Edit1", "*.WES"},
+                                    {"Button1", "O　　　　K"},
+                                    {"Button2", "C a n c e l"},
+                                    {"Button3", "一　　　　覧"},
+                                });
   QWidget* previous = Find<QLineEdit>("Form2", "Edit1");
   for (const char* name : {"Button1", "Button2", "Button3"}) {
     auto* button = Find<QPushButton>("Form2", name);

@@ -106,21 +106,18 @@ TEST_F(ComparisonDialog, LayoutAndFirstShowingWithoutSavedEnvironments) {
   QWidget* form = testing_support::Window("Form3");
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(form->isVisible());
-  EXPECT_EQ(form->size(), QSize(446, 112));
   EXPECT_TRUE(form->windowFlags() & Qt::FramelessWindowHint);
-  testing_support::ExpectPlacements("Form3", {
-                                                 {"Panel1", "", {0, 0, 445, 111}},
-                                                 {"Label1", "現 環 境", {12, 14, 61, 15}},
-                                                 {"Label2", "比較環境", {12, 36, 65, 15}},
-                                                 {"Label3", "検索対象", {12, 60, 65, 15}},
-                                                 {"Env1", "", {86, 10, 350, 20}},
-                                                 {"Env2", "", {86, 34, 350, 20}},
-                                                 {"CheckBox1", "ファイル名", {86, 58, 103, 21}},
-                                                 {"SizeCheck", "サイズ", {202, 58, 93, 23}},
-                                                 {"DateCheck", "日付", {318, 56, 67, 27}},
-                                                 {"EnvStgart", "環境の比較開始", {22, 84, 200, 21}},
-                                                 {"EnvEnd", "環境の比較終了", {222, 84, 200, 21}},
-                                             });
+  testing_support::ExpectLayout("Form3", layouts::kForm3,
+                                {
+                                    {"Label1", "現 環 境"},
+                                    {"Label2", "比較環境"},
+                                    {"Label3", "検索対象"},
+                                    {"CheckBox1", "ファイル名"},
+                                    {"SizeCheck", "サイズ"},
+                                    {"DateCheck", "日付"},
+                                    {"EnvStgart", "環境の比較開始"},
+                                    {"EnvEnd", "環境の比較終了"},
+                                });
   auto* names = Find<QCheckBox>("Form3", "CheckBox1");
   EXPECT_FALSE(names->isEnabled());
   EXPECT_EQ(names->checkState(), Qt::PartiallyChecked);

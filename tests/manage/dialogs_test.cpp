@@ -97,27 +97,20 @@ TEST_F(ManageDialogs, LayoutAndCaptions) {
   EXPECT_TRUE(form5->isVisible());
   EXPECT_FALSE(form5->isModal());
   EXPECT_EQ(form5->windowTitle().toStdString(), "登録環境の削除");
-  EXPECT_EQ(form5->size(), QSize(377, 179));
   EXPECT_FALSE(form5->windowFlags() & Qt::WindowCloseButtonHint);
-  testing_support::ExpectPlacements("Form5", {
-                                                 {"Panel1", "", {4, 2, 369, 137}},
-                                                 {"DeleteList", "", {2, 2, 359, 127}},
-                                                 {"Panel2", "", {6, 142, 367, 33}},
-                                                 {"Button1", "削　　　　　除", {10, 4, 135, 21}},
-                                                 {"Button2", "終　　　　　了", {220, 4, 135, 21}},
-                                             });
+  testing_support::ExpectLayout("Form5", layouts::kForm5,
+                                {
+                                    {"Button1", "削　　　　　除"},
+                                    {"Button2", "終　　　　　了"},
+                                });
   EXPECT_EQ(DeleteView()->selectionMode(), QAbstractItemView::ExtendedSelection);
   EXPECT_EQ(DeleteLines(), (std::vector<std::string>{kGuide, "a.WSE"}));
   testing_support::SaveScreenshot(form5, "Form5.png");
 
   QWidget* form6 = testing_support::Window("Form6");
   EXPECT_EQ(form6->windowTitle().toStdString(), "環境保存ファイル一覧");
-  EXPECT_EQ(form6->size(), QSize(350, 150));
   EXPECT_FALSE(form6->windowFlags() & Qt::WindowCloseButtonHint);
-  testing_support::ExpectPlacements("Form6", {
-                                                 {"ListBox1", "", {4, 4, 339, 117}},
-                                                 {"Button1", "確　　　　認", {124, 126, 117, 21}},
-                                             });
+  testing_support::ExpectLayout("Form6", layouts::kForm6, {{"Button1", "確　　　　認"}});
   EXPECT_EQ(Find<QListView>("Form6", "ListBox1")->selectionMode(), QAbstractItemView::SingleSelection);
 }
 

@@ -74,23 +74,19 @@ TEST_F(ResultWindowTest, LayoutCaptionsColoursAndTabOrder) {
   QWidget* form = testing_support::Window("Form4");
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->windowTitle().toStdString(), "環境ファイル群比較結果一覧");
-  EXPECT_EQ(form->size(), QSize(360, 414));
   EXPECT_TRUE(form->windowFlags() & Qt::Tool);
   EXPECT_TRUE(form->windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_TRUE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
-  testing_support::ExpectPlacements("Form4", {
-                                                 {"Panel1", "", {2, 2, 355, 409}},
-                                                 {"Label1", "環境から削除されたファイル群", {8, 6, 207, 15}},
-                                                 {"ListBox1", "", {6, 24, 340, 95}},
-                                                 {"Label2", "環境に追加されたファイル群", {6, 130, 193, 15}},
-                                                 {"ListBox2", "", {6, 148, 340, 95}},
-                                                 {"Label3", "サイズ　又は　日付が違うファイル群", {6, 252, 245, 15}},
-                                                 {"ListBox3", "", {6, 272, 340, 95}},
-                                                 {"EndButton", "終　　　　了", {6, 378, 115, 23}},
-                                                 {"SaveButton", "結 果 保 存", {120, 378, 115, 23}},
-                                                 {"PrintButton", "結 果 印 刷", {234, 378, 115, 23}},
-                                             });
+  testing_support::ExpectLayout("Form4", layouts::kForm4,
+                                {
+                                    {"Label1", "環境から削除されたファイル群"},
+                                    {"Label2", "環境に追加されたファイル群"},
+                                    {"Label3", "サイズ　又は　日付が違うファイル群"},
+                                    {"EndButton", "終　　　　了"},
+                                    {"SaveButton", "結 果 保 存"},
+                                    {"PrintButton", "結 果 印 刷"},
+                                });
   for (const char* name : {"Label1", "Label2", "Label3"}) {
     EXPECT_TRUE(Find<QLabel>("Form4", name)->font().bold()) << name;
     EXPECT_EQ(Find<QLabel>("Form4", name)->font().pixelSize(), 15) << name;

@@ -14,9 +14,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "platform/text/text_codec.h"
 
@@ -73,12 +75,20 @@ QWidget* Window(const char* window) {
   return nullptr;
 }
 
-void ExpectPlacements(const char* window, std::initializer_list<Placement> placements) {
-  for (const Placement& p : placements) {
-    const QWidget* control = Find<QWidget>(window, p.name);
+void ExpectLayout(const char* window, const layouts::Layout& layout, std::initializer_list<ShownText> texts) {
+  if (const QWidget* top = Window(window)) {
+    EXPECT_EQ(top->size(), QSize(layout.client_width, layout.client_height)) << window;
+  }
+  for (const ShownText& shown : texts) {
+    EXPECT_NO_THROW(layout.Of(shown.name)) << "no " << shown.name << " in the layout of " << window;
+  }
+  for (const layouts::ControlBounds& entry : layout.controls) {
+    const QWidget* control = Find<QWidget>(window, entry.name);
     if (!control) continue;
-    EXPECT_EQ(control->geometry(), p.geometry) << window << "." << p.name;
-    EXPECT_EQ(TextOf(control).toStdString(), p.text) << window << "." << p.name;
+    const layouts::Bounds& b = entry.bounds;
+    EXPECT_EQ(control->geometry(), QRect(b.left, b.top, b.width, b.height)) << window << "." << entry.name;
+    auto shown = std::ranges::find_if(texts, [&](const ShownText& t) { return std::string_view(t.name) == entry.name; });
+    EXPECT_EQ(TextOf(control).toStdString(), shown == texts.end() ? "" : shown->text) << window << "." << entry.name;
   }
 }
 

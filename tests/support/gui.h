@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "forms/layouts.h"
 #include "platform/lists/list_items.h"
 
 namespace testing_support {
@@ -30,14 +31,16 @@ Widget* Find(const char* window, const char* control) {
   return found;
 }
 
-// Where a control of a window stands, and the text it shows: a label's,
-// a button's or check box's caption, an edit box's text; "" for others.
-struct Placement {
+// The text a control shows: a label's, a button's or check box's caption,
+// an edit box's text.
+struct ShownText {
   const char* name;
   const char* text;  // UTF-8
-  QRect geometry;
 };
-void ExpectPlacements(const char* window, std::initializer_list<Placement> placements);
+// Checks a window against its layout table: its client size, and every
+// control of the table standing where the table says and showing the text
+// given here for it ("" for a control not given one).
+void ExpectLayout(const char* window, const layouts::Layout& layout, std::initializer_list<ShownText> texts);
 
 // Clicks a named button as the user would.
 void Click(const char* window, const char* button);

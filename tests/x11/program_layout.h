@@ -6,13 +6,14 @@
 #include <filesystem>
 #include <string>
 
+#include "forms/layouts.h"
 #include "x11/display_session.h"
 
 namespace program_layout {
 
 using x_session::Point;
 
-// Window captions as the window system shows them, and client sizes.
+// Window captions as the window system shows them.
 const char kMain[] = "ヌペルカ　Ver1.30";
 const char kMessage[] = "ヌペルカ";  // a message box: the application title
 const char kNaming[] = "環境ファイル群名保存！！";
@@ -22,36 +23,57 @@ const char kComparison[] = "Form3";
 const char kResult[] = "環境ファイル群比較結果一覧";
 const char kSaveQuestion[] = "結果保存確認ウインドウ";
 const char kSaveAs[] = "名前を付けて保存";
-constexpr Point kMainSize{212, 45};
-constexpr Point kComparisonSize{446, 112};
-constexpr Point kProgressSize{132, 206};
 
-// Where a person clicks, in each window's own pixels.
-constexpr Point kSaveEnvButton{53, 12};
-constexpr Point kRelationEnvButton{158, 12};
-constexpr Point kEndButton{158, 34};
-constexpr Point kMinimizeButton{106, 24};
-constexpr Point kDeleteEnvButton{53, 34};
-constexpr Point kNamingEdit{166, 68};
+// Client sizes and control rectangles from the windows' layout tables, in
+// each window's own pixels.
+inline Point ClientSize(const layouts::Layout& layout) { return {layout.client_width, layout.client_height}; }
+// Where a panel's own pixels start.
+inline Point Origin(const layouts::Layout& layout, const char* panel) {
+  const layouts::Bounds& b = layout.Of(panel);
+  return {b.left, b.top};
+}
+// The centre of a control; `origin` is that of the panel holding it.
+inline Point Centre(const layouts::Layout& layout, const char* control, Point origin = {0, 0}) {
+  const layouts::Bounds& b = layout.Of(control);
+  return {origin.x + b.left + b.width / 2, origin.y + b.top + b.height / 2};
+}
 struct Rectangle {
   Point at;
   Point size;
 };
-constexpr Rectangle kNamingEditArea{{6, 58}, {321, 20}};
-constexpr Point kNamingOk{56, 94};
-constexpr Point kNamingCancel{166, 94};
-constexpr Point kNamingList{278, 94};
-constexpr Point kListOk{182, 136};
-constexpr Point kDeleteEnd{293, 156};
-constexpr Point kEnv1{261, 20};
-constexpr Point kEnv2{261, 44};
-constexpr Point kSizeCheck{248, 69};
+inline Rectangle Area(const layouts::Layout& layout, const char* control) {
+  const layouts::Bounds& b = layout.Of(control);
+  return {{b.left, b.top}, {b.width, b.height}};
+}
+
+inline const Point kMainSize = ClientSize(layouts::kForm1);
+inline const Point kComparisonSize = ClientSize(layouts::kForm3);
+inline const Point kProgressSize = ClientSize(layouts::kMyGUI);
+
+// Where a person clicks: a control's centre unless said otherwise.
+inline const Point kSaveEnvButton = Centre(layouts::kForm1, "SaveEnvButton");
+inline const Point kRelationEnvButton = Centre(layouts::kForm1, "RelationEnvButton");
+inline const Point kEndButton = Centre(layouts::kForm1, "EndButton");
+inline const Point kMinimizeButton = Centre(layouts::kForm1, "MinimaizedButton");
+inline const Point kDeleteEnvButton = Centre(layouts::kForm1, "Button1");
+inline const Point kNamingEdit = Centre(layouts::kForm2, "Edit1");
+inline const Rectangle kNamingEditArea = Area(layouts::kForm2, "Edit1");
+inline const Point kNamingOk = Centre(layouts::kForm2, "Button1");
+inline const Point kNamingCancel = Centre(layouts::kForm2, "Button2");
+inline const Point kNamingList = Centre(layouts::kForm2, "Button3");
+inline const Point kListOk = Centre(layouts::kForm6, "Button1");
+inline const Point kDeleteEnd = Centre(layouts::kForm5, "Button2", Origin(layouts::kForm5, "Panel2"));
+inline const Point kEnv1 = Centre(layouts::kForm3, "Env1", Origin(layouts::kForm3, "Panel1"));
+inline const Point kEnv2 = Centre(layouts::kForm3, "Env2", Origin(layouts::kForm3, "Panel1"));
+inline const Point kSizeCheck = Centre(layouts::kForm3, "SizeCheck", Origin(layouts::kForm3, "Panel1"));
+// A pixel left of the date box's centre: the point these tests have always
+// clicked.
 constexpr Point kDateCheck{350, 69};
-constexpr Point kCompareStart{122, 94};
-constexpr Point kCompareEnd{322, 94};
-constexpr Point kResultEnd{65, 391};
-constexpr Point kResultSave{179, 391};
-constexpr Point kCancelButton{64, 152};
+inline const Point kCompareStart = Centre(layouts::kForm3, "EnvStgart", Origin(layouts::kForm3, "Panel1"));
+inline const Point kCompareEnd = Centre(layouts::kForm3, "EnvEnd", Origin(layouts::kForm3, "Panel1"));
+inline const Point kResultEnd = Centre(layouts::kForm4, "EndButton", Origin(layouts::kForm4, "Panel1"));
+inline const Point kResultSave = Centre(layouts::kForm4, "SaveButton", Origin(layouts::kForm4, "Panel1"));
+inline const Point kCancelButton = Centre(layouts::kMyGUI, "CancelButton", Origin(layouts::kMyGUI, "Panel1"));
 
 // Saves the current environment as `name` through the naming dialog; whether
 // the file came.
