@@ -87,18 +87,24 @@ std::string ReadLine(int fd, const char* what) {
   throw std::runtime_error(std::string(what) + " did not tell its address");
 }
 
-// Starts a program that tells its address on a pipe (`{fd}` in its command
-// stands for the pipe's end) and reads that line.
+// Starts a program, owned by `owner`, that tells its address on a pipe
+// (`{fd}` in its command stands for the pipe's end) and reads that line.
 std::string SpawnAndRead(std::vector<std::string> command, const std::vector<std::string>& environment,
-                         const fs::path& directory, pid_t& pid) {
+                         const fs::path& directory, StartedProcesses& owner) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) throw std::runtime_error("no pipe");
   for (std::string& word : command) {
     if (auto at = word.find("{fd}"); at != std::string::npos) word.replace(at, 4, std::to_string(pipe_fds[1]));
   }
-  pid = Spawn(command, environment, directory, pipe_fds[1]);
+  owner.Own(Spawn(command, environment, directory, pipe_fds[1]));
   close(pipe_fds[1]);
-  std::string line = ReadLine(pipe_fds[0], command[0].c_str());
+  std::string line;
+  try {
+    line = ReadLine(pipe_fds[0], command[0].c_str());
+  } catch (...) {
+    close(pipe_fds[0]);
+    throw;
+  }
   close(pipe_fds[0]);
   return line;
 }
@@ -149,11 +155,24 @@ void End(pid_t pid, int signal_number) {
 
 }  // namespace
 
-DisplaySession::DisplaySession(const SessionOptions& options) : dpi_(options.dpi) {
+TemporaryFolder::TemporaryFolder() {
   char pattern[] = "/tmp/nupeluka-x-XXXXXX";
-  work_dir_ = mkdtemp(pattern);
-  start_dir_ = work_dir_ / "start";
-  const fs::path prefix = options.wine_prefix.empty() ? work_dir_ / "prefix" : options.wine_prefix;
+  if (!mkdtemp(pattern)) throw std::runtime_error("no folder of its own under /tmp");
+  path_ = pattern;
+}
+
+TemporaryFolder::~TemporaryFolder() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+StartedProcesses::~StartedProcesses() {
+  for (auto pid = pids_.rbegin(); pid != pids_.rend(); ++pid) End(*pid, SIGTERM);
+}
+
+DisplaySession::DisplaySession(const SessionOptions& options) : dpi_(options.dpi) {
+  start_dir_ = work_dir_.Path() / "start";
+  const fs::path prefix = options.wine_prefix.empty() ? work_dir_.Path() / "prefix" : options.wine_prefix;
   if (options.wine_prefix.empty()) {
     fs::path windows = prefix / "drive_c" / "windows";
     fs::create_directories(windows / "system32");
@@ -162,29 +181,28 @@ DisplaySession::DisplaySession(const SessionOptions& options) : dpi_(options.dpi
     for (int i = 0; i < 250; ++i) std::ofstream(windows / "system32" / ("lib" + std::to_string(i) + ".dll")) << i;
   }
   fs::create_directories(start_dir_);
-  fs::create_directories(work_dir_ / "runtime");
-  chmod((work_dir_ / "runtime").c_str(), 0700);
+  fs::create_directories(work_dir_.Path() / "runtime");
+  chmod((work_dir_.Path() / "runtime").c_str(), 0700);
 
   // The system's own programs, before any other interpreter the test's
   // search path might offer to the input method's scripts.
-  std::vector<std::string> settings = {"HOME=" + work_dir_.string(),
-                                       "XDG_RUNTIME_DIR=" + (work_dir_ / "runtime").string(),
+  std::vector<std::string> settings = {"HOME=" + work_dir_.Path().string(),
+                                       "XDG_RUNTIME_DIR=" + (work_dir_.Path() / "runtime").string(),
                                        "PATH=/usr/bin:/bin:/usr/sbin:/sbin"};
   display_name_ = options.desktop == Desktop::kX ? StartX(settings) : StartWayland(settings);
   settings.push_back("DISPLAY=" + display_name_);
   XSetErrorHandler(IgnoreErrors);
-  display_ = XOpenDisplay(display_name_.c_str());
+  display_.reset(XOpenDisplay(display_name_.c_str()));
   if (!display_) throw std::runtime_error("cannot open " + display_name_);
   if (options.dpi != 96) {
     const std::string resources = "Xft.dpi:\t" + std::to_string(options.dpi) + "\n";
-    XChangeProperty(display_, DefaultRootWindow(display_), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+    XChangeProperty(X(), DefaultRootWindow(X()), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(resources.data()), static_cast<int>(resources.size()));
     Sync();
   }
   if (options.desktop == Desktop::kX) {
-    helpers_.push_back(Spawn({Which("openbox"), "--sm-disable"}, Environment(settings), work_dir_));
-    if (!WaitUntil(
-            [this] { return !Property(DefaultRootWindow(display_), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty(); }))
+    helpers_.Own(Spawn({Which(options.window_manager), "--sm-disable"}, Environment(settings), work_dir_.Path()));
+    if (!WaitUntil([this] { return !Property(DefaultRootWindow(X()), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty(); }))
       throw std::runtime_error("the window manager did not start");
   }
   if (options.japanese_input) StartJapaneseInput(settings);
@@ -199,11 +217,9 @@ DisplaySession::DisplaySession(const SessionOptions& options) : dpi_(options.dpi
 }
 
 std::string DisplaySession::StartX(std::vector<std::string>& settings) {
-  pid_t xvfb;
   const std::string number = SpawnAndRead({Which("Xvfb"), "-displayfd", "{fd}", "-screen", "0", "1600x1200x24",
                                            "-nolisten", "tcp", "-noreset"},
-                                          Environment(settings), work_dir_, xvfb);
-  helpers_.push_back(xvfb);
+                                          Environment(settings), work_dir_.Path(), helpers_);
   settings.push_back("QT_QPA_PLATFORM=xcb");
   return ":" + number;
 }
@@ -211,10 +227,10 @@ std::string DisplaySession::StartX(std::vector<std::string>& settings) {
 // The session's own toolkit platform is Wayland; X is there through XWayland,
 // which Weston starts at the first connection.
 std::string DisplaySession::StartWayland(std::vector<std::string>& settings) {
-  const fs::path log = work_dir_ / "weston.log";
-  helpers_.push_back(Spawn({Which("weston"), "--backend=headless-backend.so", "--xwayland", "--socket=nupeluka-wl",
-                            "--width=1600", "--height=1200", "--idle-time=0", "--log=" + log.string()},
-                           Environment(settings), work_dir_));
+  const fs::path log = work_dir_.Path() / "weston.log";
+  helpers_.Own(Spawn({Which("weston"), "--backend=headless-backend.so", "--xwayland", "--socket=nupeluka-wl",
+                      "--width=1600", "--height=1200", "--idle-time=0", "--log=" + log.string()},
+                     Environment(settings), work_dir_.Path()));
   const std::string listening = "xserver listening on display ";
   std::string display_name;
   auto told = [&] {
@@ -231,21 +247,19 @@ std::string DisplaySession::StartWayland(std::vector<std::string>& settings) {
 }
 
 void DisplaySession::StartJapaneseInput(std::vector<std::string>& settings) {
-  pid_t bus;
   const std::string bus_address = SpawnAndRead(
       {Which("dbus-daemon"), "--session", "--nofork", "--nopidfile", "--print-address={fd}"},
-      Environment(settings), work_dir_, bus);
-  helpers_.push_back(bus);
-  const std::string ibus_address = "unix:path=" + (work_dir_ / "ibus-socket").string();
+      Environment(settings), work_dir_.Path(), helpers_);
+  const std::string ibus_address = "unix:path=" + (work_dir_.Path() / "ibus-socket").string();
   // Anthy starts in hiragana, as a user who types Japanese sets it up.
-  const fs::path settings_file = work_dir_ / ".config" / "glib-2.0" / "settings" / "keyfile";
+  const fs::path settings_file = work_dir_.Path() / ".config" / "glib-2.0" / "settings" / "keyfile";
   fs::create_directories(settings_file.parent_path());
   std::ofstream(settings_file) << "[org/freedesktop/ibus/engine/anthy/common]\ninput-mode=0\n";
   settings.insert(settings.end(), {"DBUS_SESSION_BUS_ADDRESS=" + bus_address, "IBUS_ADDRESS=" + ibus_address,
                                    "GSETTINGS_BACKEND=keyfile", "QT_IM_MODULE=ibus"});
-  helpers_.push_back(Spawn({Which("ibus-daemon"), "--single", "--panel=disable", "--emoji-extension=disable",
-                            "--cache=none", "--address=" + ibus_address},
-                           Environment(settings), work_dir_));
+  helpers_.Own(Spawn({Which("ibus-daemon"), "--single", "--panel=disable", "--emoji-extension=disable",
+                      "--cache=none", "--address=" + ibus_address},
+                     Environment(settings), work_dir_.Path()));
   // The engine is set once the daemon answers. Setting it also runs
   // setxkbmap, whose failure makes its status useless: the engine in use
   // tells.
@@ -261,13 +275,7 @@ void DisplaySession::StartJapaneseInput(std::vector<std::string>& settings) {
     throw std::runtime_error("IBus did not take the Anthy engine");
 }
 
-DisplaySession::~DisplaySession() {
-  End(program_, SIGKILL);
-  if (display_) XCloseDisplay(display_);
-  for (auto helper = helpers_.rbegin(); helper != helpers_.rend(); ++helper) End(*helper, SIGTERM);
-  std::error_code ignored;
-  fs::remove_all(work_dir_, ignored);
-}
+DisplaySession::~DisplaySession() { End(program_, SIGKILL); }
 
 bool DisplaySession::WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
   auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -280,9 +288,9 @@ bool DisplaySession::WaitUntil(const std::function<bool()>& condition, std::chro
 
 void DisplaySession::Pause(std::chrono::microseconds time) { std::this_thread::sleep_for(time); }
 
-Atom DisplaySession::Intern(const char* name) { return XInternAtom(display_, name, False); }
+Atom DisplaySession::Intern(const char* name) { return XInternAtom(X(), name, False); }
 
-void DisplaySession::Sync() { XSync(display_, False); }
+void DisplaySession::Sync() { XSync(X(), False); }
 
 int DisplaySession::ToScreen(int logical) const { return static_cast<int>(logical * Scale() + 0.5); }
 
@@ -292,7 +300,7 @@ std::vector<unsigned long> DisplaySession::Property(Window window, const char* n
   unsigned long count, after;
   unsigned char* data = nullptr;
   std::vector<unsigned long> values;
-  if (XGetWindowProperty(display_, window, Intern(name), 0, 1 << 20, False, type, &actual_type, &format, &count, &after,
+  if (XGetWindowProperty(X(), window, Intern(name), 0, 1 << 20, False, type, &actual_type, &format, &count, &after,
                          &data) == Success &&
       data) {
     for (unsigned long i = 0; i < count; ++i) {
@@ -311,7 +319,7 @@ std::string DisplaySession::Name(Window window) {
 }
 
 Window DisplaySession::FindWindow(const char* utf8_name, Point size) {
-  for (unsigned long window : Property(DefaultRootWindow(display_), "_NET_CLIENT_LIST", XA_WINDOW)) {
+  for (unsigned long window : Property(DefaultRootWindow(X()), "_NET_CLIENT_LIST", XA_WINDOW)) {
     if ((utf8_name && Name(window) != utf8_name) || !Viewable(window)) continue;
     Point client = ClientSize(window);
     if (size.x && (client.x != size.x || client.y != size.y)) continue;
@@ -322,7 +330,7 @@ Window DisplaySession::FindWindow(const char* utf8_name, Point size) {
 
 std::string DisplaySession::Describe() {
   std::string text;
-  for (unsigned long window : Property(DefaultRootWindow(display_), "_NET_CLIENT_LIST", XA_WINDOW)) {
+  for (unsigned long window : Property(DefaultRootWindow(X()), "_NET_CLIENT_LIST", XA_WINDOW)) {
     Point size = ClientSize(window);
     text += "\"";
     text += Name(window) + "\" " + std::to_string(size.x) + "x" + std::to_string(size.y) +
@@ -332,14 +340,14 @@ std::string DisplaySession::Describe() {
 }
 
 Window DisplaySession::FindAnyWindow(const char* utf8_name) {
-  std::vector<Window> pending = {DefaultRootWindow(display_)};
+  std::vector<Window> pending = {DefaultRootWindow(X())};
   while (!pending.empty()) {
     Window window = pending.back();
     pending.pop_back();
-    if (window != DefaultRootWindow(display_) && Name(window) == utf8_name && Viewable(window)) return window;
+    if (window != DefaultRootWindow(X()) && Name(window) == utf8_name && Viewable(window)) return window;
     Window root, parent, *children = nullptr;
     unsigned int count = 0;
-    if (XQueryTree(display_, window, &root, &parent, &children, &count) && children) {
+    if (XQueryTree(X(), window, &root, &parent, &children, &count) && children) {
       pending.insert(pending.end(), children, children + count);
       XFree(children);
     }
@@ -349,28 +357,28 @@ Window DisplaySession::FindAnyWindow(const char* utf8_name) {
 
 std::vector<Window> DisplaySession::Stacking() {
   std::vector<Window> shown;
-  for (unsigned long window : Property(DefaultRootWindow(display_), "_NET_CLIENT_LIST_STACKING", XA_WINDOW)) {
+  for (unsigned long window : Property(DefaultRootWindow(X()), "_NET_CLIENT_LIST_STACKING", XA_WINDOW)) {
     if (Viewable(window)) shown.push_back(window);
   }
   return shown;
 }
 
 Window DisplaySession::ActiveWindow() {
-  std::vector<unsigned long> active = Property(DefaultRootWindow(display_), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+  std::vector<unsigned long> active = Property(DefaultRootWindow(X()), "_NET_ACTIVE_WINDOW", XA_WINDOW);
   return active.empty() ? 0 : active[0];
 }
 
 DisplaySession::Rect DisplaySession::ScreenArea(Window window) {
   XWindowAttributes attributes;
-  if (!XGetWindowAttributes(display_, window, &attributes)) return {0, 0, 0, 0};
+  if (!XGetWindowAttributes(X(), window, &attributes)) return {0, 0, 0, 0};
   Window child;
   int x = 0, y = 0;
-  XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+  XTranslateCoordinates(X(), window, DefaultRootWindow(X()), 0, 0, &x, &y, &child);
   return {x, y, attributes.width, attributes.height};
 }
 
 DisplaySession::Rect DisplaySession::Screen() {
-  return {0, 0, DisplayWidth(display_, DefaultScreen(display_)), DisplayHeight(display_, DefaultScreen(display_))};
+  return {0, 0, DisplayWidth(X(), DefaultScreen(X())), DisplayHeight(X(), DefaultScreen(X()))};
 }
 
 std::vector<unsigned long> DisplaySession::IconProperty(Window window) {
@@ -386,7 +394,7 @@ Window DisplaySession::WaitWindow(const char* utf8_name, Point size) {
 
 bool DisplaySession::Viewable(Window window) {
   XWindowAttributes attributes;
-  return XGetWindowAttributes(display_, window, &attributes) && attributes.map_state == IsViewable;
+  return XGetWindowAttributes(X(), window, &attributes) && attributes.map_state == IsViewable;
 }
 
 bool DisplaySession::Iconic(Window window) {
@@ -402,7 +410,7 @@ std::vector<long> DisplaySession::MotifHints(Window window) {
 
 Point DisplaySession::ClientSize(Window window) {
   XWindowAttributes attributes;
-  if (!XGetWindowAttributes(display_, window, &attributes)) return {0, 0};
+  if (!XGetWindowAttributes(X(), window, &attributes)) return {0, 0};
   return {static_cast<int>(attributes.width / Scale() + 0.5), static_cast<int>(attributes.height / Scale() + 0.5)};
 }
 
@@ -410,11 +418,11 @@ std::vector<unsigned long> DisplaySession::Pixels(Window window, Point at, Point
   return Image(window, {ToScreen(at.x), ToScreen(at.y), ToScreen(size.x), ToScreen(size.y)});
 }
 
-std::vector<unsigned long> DisplaySession::ScreenPixels(Area area) { return Image(DefaultRootWindow(display_), area); }
+std::vector<unsigned long> DisplaySession::ScreenPixels(Area area) { return Image(DefaultRootWindow(X()), area); }
 
 std::vector<unsigned long> DisplaySession::Image(Window window, Area area) {
   std::vector<unsigned long> pixels;
-  XImage* image = XGetImage(display_, window, area.x, area.y, static_cast<unsigned>(area.width),
+  XImage* image = XGetImage(X(), window, area.x, area.y, static_cast<unsigned>(area.width),
                             static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
   if (!image) return pixels;
   for (int y = 0; y < image->height; ++y) {
@@ -435,7 +443,7 @@ void DisplaySession::Click(Window window, Point at) {
 void DisplaySession::PointAt(Window window, Point at) {
   Window child;
   int x, y;
-  XTranslateCoordinates(display_, window, DefaultRootWindow(display_), ToScreen(at.x), ToScreen(at.y), &x, &y, &child);
+  XTranslateCoordinates(X(), window, DefaultRootWindow(X()), ToScreen(at.x), ToScreen(at.y), &x, &y, &child);
   MovePointer(x, y);
 }
 
@@ -445,13 +453,13 @@ void DisplaySession::ClickHere() {
 }
 
 void DisplaySession::Button(bool down) {
-  XTestFakeButtonEvent(display_, 1, down, CurrentTime);
+  XTestFakeButtonEvent(X(), 1, down, CurrentTime);
   Sync();
 }
 
 void DisplaySession::Key(const char* keysym, unsigned int modifiers) {
   auto press = [this](const char* name, bool down) {
-    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XStringToKeysym(name)), down, CurrentTime);
+    XTestFakeKeyEvent(X(), XKeysymToKeycode(X(), XStringToKeysym(name)), down, CurrentTime);
   };
   if (modifiers & ShiftMask) press("Shift_L", true);
   if (modifiers & ControlMask) press("Control_L", true);
@@ -485,14 +493,14 @@ void DisplaySession::SendToRoot(Window window, const char* message, const std::v
   event.xclient.message_type = Intern(message);
   event.xclient.format = 32;
   for (size_t i = 0; i < data.size() && i < 5; ++i) event.xclient.data.l[i] = data[i];
-  XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XSendEvent(X(), DefaultRootWindow(X()), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
   Sync();
 }
 
 void DisplaySession::Activate(Window window) {
   SendToRoot(window, "_NET_ACTIVE_WINDOW", 2);
   WaitUntil([&] {
-    std::vector<unsigned long> active = Property(DefaultRootWindow(display_), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    std::vector<unsigned long> active = Property(DefaultRootWindow(X()), "_NET_ACTIVE_WINDOW", XA_WINDOW);
     return !active.empty() && active[0] == window;
   });
   Pause(100ms);
@@ -505,13 +513,13 @@ Area DisplaySession::Frame(Window window) {
   // the root window; a window without a frame is its own.
   Window frame = window, root, parent = 0, *children = nullptr;
   unsigned int count;
-  while (XQueryTree(display_, frame, &root, &parent, &children, &count) && parent != root) {
+  while (XQueryTree(X(), frame, &root, &parent, &children, &count) && parent != root) {
     if (children) XFree(children);
     frame = parent;
   }
   if (children) XFree(children);
   XWindowAttributes attributes;
-  if (!XGetWindowAttributes(display_, frame, &attributes)) return {0, 0, 0, 0};
+  if (!XGetWindowAttributes(X(), frame, &attributes)) return {0, 0, 0, 0};
   const int border = attributes.border_width;
   return {attributes.x, attributes.y, attributes.width + 2 * border, attributes.height + 2 * border};
 }
@@ -528,13 +536,13 @@ void DisplaySession::MoveFrame(Window window, int x, int y) {
 }
 
 void DisplaySession::MovePointer(int x, int y) {
-  XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+  XTestFakeMotionEvent(X(), -1, x, y, CurrentTime);
   Sync();
 }
 
 void DisplaySession::PaintDesktop(unsigned long rgb) {
-  XSetWindowBackground(display_, DefaultRootWindow(display_), rgb);
-  XClearWindow(display_, DefaultRootWindow(display_));
+  XSetWindowBackground(X(), DefaultRootWindow(X()), rgb);
+  XClearWindow(X(), DefaultRootWindow(X()));
   Sync();
 }
 

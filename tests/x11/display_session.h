@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,40 @@ struct SessionOptions {
   // IBus with Anthy on a private D-Bus session, Japanese input switched on.
   bool japanese_input = false;
   std::filesystem::path wine_prefix = {};  // a prefix of the case's own
+  std::string window_manager = "openbox";  // on the X desktop
+};
+
+// A folder of its own under /tmp, removed with all it holds when it goes.
+class TemporaryFolder {
+ public:
+  TemporaryFolder();
+  ~TemporaryFolder();
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Processes started for a session: when it goes, each is ended and reaped,
+// the last started first.
+class StartedProcesses {
+ public:
+  StartedProcesses() = default;
+  ~StartedProcesses();
+  StartedProcesses(const StartedProcesses&) = delete;
+  StartedProcesses& operator=(const StartedProcesses&) = delete;
+
+  void Own(pid_t pid) { pids_.push_back(pid); }
+
+ private:
+  std::vector<pid_t> pids_;
+};
+
+struct CloseDisplay {
+  void operator()(Display* display) const { XCloseDisplay(display); }
 };
 
 class DisplaySession {
@@ -47,7 +82,8 @@ class DisplaySession {
   // Starts the desktop (Xvfb's display found with -displayfd, Weston's from
   // its log) at the given screen density, and the program (its times in
   // UTC) in a start directory of its own with a small Wine prefix, or the
-  // options' `wine_prefix` when given.
+  // options' `wine_prefix` when given. A start that fails half-way ends
+  // what it started.
   explicit DisplaySession(const SessionOptions& options);
   ~DisplaySession();
   DisplaySession(const DisplaySession&) = delete;
@@ -58,7 +94,7 @@ class DisplaySession {
   const std::string& DisplayName() const { return display_name_; }
   pid_t ProgramId() const { return program_; }
   // The Windows folder of the program's Wine prefix.
-  std::filesystem::path WindowsFolder() const { return work_dir_ / "prefix" / "drive_c" / "windows"; }
+  std::filesystem::path WindowsFolder() const { return work_dir_.Path() / "prefix" / "drive_c" / "windows"; }
   double Scale() const { return dpi_ / 96.0; }
 
   // The first shown window whose _NET_WM_NAME is `utf8_name` (any name when
@@ -126,6 +162,7 @@ class DisplaySession {
   static void Pause(std::chrono::microseconds time);
 
  private:
+  Display* X() const { return display_.get(); }  // the test's own connection
   Atom Intern(const char* name);
   std::vector<unsigned long> Property(Window window, const char* name, Atom type);
   void SendToRoot(Window window, const char* message, long first);  // and the time
@@ -138,14 +175,16 @@ class DisplaySession {
   std::string StartWayland(std::vector<std::string>& settings);
   void StartJapaneseInput(std::vector<std::string>& settings);
 
+  // Ended in the reverse order: the program, the test's connection, the
+  // desktop's processes, their folder.
   int dpi_;
   std::string display_name_;
-  std::vector<pid_t> helpers_;  // ended in reverse order
-  std::filesystem::path work_dir_;
+  TemporaryFolder work_dir_;
   std::filesystem::path start_dir_;
+  StartedProcesses helpers_;
+  std::unique_ptr<Display, CloseDisplay> display_;
   pid_t program_ = -1;
   int exit_status_ = -1;
-  Display* display_ = nullptr;
 };
 
 // How a program run alone ended: its status (128 + the signal that ended

@@ -1,8 +1,10 @@
 // The real program under a real window manager: captions, caption bars,
 // ending, minimising, keys, late input, the standard dialogs, a dense screen,
-// stacking, focus, icons, Japanese input, a Wayland desktop, no display.
+// stacking, focus, icons, Japanese input, a Wayland desktop, no display; and
+// a session that fails to start.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QImage>
 
@@ -12,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -629,6 +632,37 @@ TEST(WithoutADisplay, OneLineAndStatusOne) {
     EXPECT_EQ(std::count(ended.error.begin(), ended.error.end(), '\n'), 1) << ended.error;
     EXPECT_TRUE(ended.error.ends_with("\n") && ended.error.find("DISPLAY") != std::string::npos) << ended.error;
   }
+}
+
+// The processes whose parent is this one, ended or not, by their ids.
+std::vector<pid_t> Children() {
+  std::vector<pid_t> children;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // After the name in parentheses: the state, then the parent's id.
+    std::istringstream rest(line.substr(line.rfind(')') + 1));
+    std::string state;
+    pid_t parent = 0;
+    if (rest >> state >> parent && parent == getpid()) children.push_back(std::stoi(entry.path().filename()));
+  }
+  return children;
+}
+
+// A session whose start fails once its X server is up ends the server and
+// leaves no process behind.
+TEST(RealDisplaySession, AFailedStartEndsWhatItStarted) {
+  if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "not installed (scripts/install-deps.sh installs it): Xvfb";
+  SessionOptions options;
+  options.window_manager = "no-such-window-manager";
+  try {
+    DisplaySession session(options);
+    ADD_FAILURE() << "the session started without its window manager";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "no-such-window-manager is not installed");
+  }
+  EXPECT_EQ(Children(), std::vector<pid_t>{});
 }
 
 }  // namespace

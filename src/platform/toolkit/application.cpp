@@ -25,7 +25,7 @@
 #include "platform/toolkit/forms.h"
 #include "platform/toolkit/qt_text.h"
 #include "platform/text/text_codec.h"
-#include "platform/window_system/x_window_system.h"
+#include "platform/window_system/window_system.h"
 
 namespace platform {
 
@@ -54,7 +54,7 @@ class Box : public QMessageBox {
  protected:
   void showEvent(QShowEvent* event) override {
     QMessageBox::showEvent(event);
-    x11::SetDecorations(*this, {.title = true, .window_menu = !question_, .close = !question_});
+    Application->Windowing().SetDecorations(*this, {.title = true, .window_menu = !question_, .close = !question_});
   }
   void keyPressEvent(QKeyEvent* event) override {
     if (question_ && event->key() == Qt::Key_Escape) return;
@@ -147,7 +147,8 @@ bool IsUserInput(const QEvent& event) {
 // `serial` has come back from the window system.
 class InputDropper : public QObject, public QAbstractNativeEventFilter {
  public:
-  InputDropper(std::uint32_t serial, QEventLoop& loop) : serial_(serial), loop_(loop) {
+  InputDropper(const WindowSystem& window_system, std::uint32_t serial, QEventLoop& loop)
+      : window_system_(window_system), serial_(serial), loop_(loop) {
     qApp->installEventFilter(this);
     qApp->installNativeEventFilter(this);
   }
@@ -161,12 +162,13 @@ class InputDropper : public QObject, public QAbstractNativeEventFilter {
  protected:
   bool eventFilter(QObject*, QEvent* event) override { return IsUserInput(*event); }
   bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override {
-    if (!x11::IsInputMark(message, serial_)) return false;
+    if (!window_system_.IsInputMark(message, serial_)) return false;
     loop_.quit();
     return true;
   }
 
  private:
+  const WindowSystem& window_system_;
   std::uint32_t serial_;
   QEventLoop& loop_;
 };
@@ -205,7 +207,7 @@ std::optional<std::string> MissingDisplay() {
   if (OffScreen()) return std::nullopt;
   const char* display = std::getenv("DISPLAY");
   if (display && *display) {
-    if (x11::ServerAccepts()) return std::nullopt;
+    if (XServerAccepts()) return std::nullopt;
     return "no display to show its windows on: the X display DISPLAY=" + std::string(display) +
            " cannot be reached";
   }
@@ -220,7 +222,8 @@ std::optional<std::string> MissingDisplay() {
 TApplication::TApplication(int argc, char** argv)
     : qt_argv_(ToolkitArguments(argc, argv)),
       qt_argc_(static_cast<int>(qt_argv_.size()) - 1),
-      qt_(std::make_unique<QApplication>(qt_argc_, qt_argv_.data())) {
+      qt_(std::make_unique<QApplication>(qt_argc_, qt_argv_.data())),
+      window_system_(ChooseWindowSystem()) {
   Application = this;
   QApplication::setQuitOnLastWindowClosed(false);
   QFont font(QStringLiteral("IPAPGothic"));
@@ -249,9 +252,9 @@ void TApplication::ProcessMessages() { QApplication::processEvents(QEventLoop::A
 
 void TApplication::DropPendingInput() {
   QEventLoop loop;
-  InputDropper dropper(++input_marks_, loop);
+  InputDropper dropper(*window_system_, ++input_marks_, loop);
   TForm* main = MainForm();
-  if (main && x11::SendInputMark(*main->Widget(), input_marks_)) {
+  if (main && window_system_->SendInputMark(*main->Widget(), input_marks_)) {
     QTimer::singleShot(2000, &loop, &QEventLoop::quit);  // a server that has gone
     loop.exec();
   }

@@ -15,6 +15,7 @@ class QApplication;
 namespace platform {
 
 class TForm;
+class WindowSystem;
 
 enum : int { MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_YESNO = 0x4 };
 enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
@@ -57,10 +58,15 @@ class TApplication {
   // Enables or disables every window but one.
   void EnableFormsExcept(const TForm* except, bool enabled);
 
+  // What the window system the windows are shown through offers beyond the
+  // toolkit, chosen at start-up.
+  WindowSystem& Windowing() const { return *window_system_; }
+
  private:
   std::vector<char*> qt_argv_;
   int qt_argc_;
   std::unique_ptr<QApplication> qt_;
+  std::unique_ptr<WindowSystem> window_system_;
   std::uint32_t input_marks_ = 0;
   std::string title_;
   std::vector<TForm*> forms_;

@@ -2,7 +2,8 @@
 
 #include <QApplication>
 
-#include "platform/window_system/x_window_system.h"
+#include "platform/toolkit/application.h"
+#include "platform/window_system/window_system.h"
 
 namespace platform {
 namespace {
@@ -30,7 +31,7 @@ DialogOwner::DialogOwner() : window_(ChooseOwner()) {}
 // The window manager would hand the focus to a window of its own choice.
 DialogOwner::~DialogOwner() {
   if (!window_ || !Shown(*window_)) return;
-  x11::Activate(*window_);
+  Application->Windowing().Activate(*window_);
   focus_given_back = window_;
 }
 

@@ -16,7 +16,7 @@
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/dialog_owner.h"
 #include "platform/toolkit/qt_text.h"
-#include "platform/window_system/x_window_system.h"
+#include "platform/window_system/window_system.h"
 
 namespace platform {
 
@@ -27,13 +27,13 @@ class FormWindow : public QWidget {
  public:
   explicit FormWindow(TForm& form) : QWidget(nullptr), form_(form) {}
   // Until the border is set, what a plain window has.
-  x11::Decorations decorations{.title = true, .window_menu = true, .minimize = true, .maximize = true, .close = true};
+  Decorations decorations{.title = true, .window_menu = true, .minimize = true, .maximize = true, .close = true};
 
  protected:
   void showEvent(QShowEvent* event) override {
     QWidget::showEvent(event);
     if (event->spontaneous()) return;
-    if (!testAttribute(Qt::WA_DontShowOnScreen)) x11::SetDecorations(*this, decorations);
+    if (!testAttribute(Qt::WA_DontShowOnScreen)) Application->Windowing().SetDecorations(*this, decorations);
     if (form_.OnShow) Application->Guard([this] { form_.OnShow(&form_); });
     form_.FocusFirstControl();
   }
@@ -130,12 +130,12 @@ void TForm::SetBorder(TBorderStyle style, TBorderIcons icons) {
   // The toolkit adds a window menu to any button; the caption bar gets
   // exactly the icons of the border-icon set, and the close box is refused
   // where it has none.
-  window_->decorations = style == TBorderStyle::None ? x11::Decorations{}
-                                                     : x11::Decorations{.title = true,
-                                                                        .window_menu = icons.SystemMenu,
-                                                                        .minimize = icons.Minimize,
-                                                                        .maximize = icons.Maximize,
-                                                                        .close = icons.SystemMenu};
+  window_->decorations = style == TBorderStyle::None ? Decorations{}
+                                                     : Decorations{.title = true,
+                                                                 .window_menu = icons.SystemMenu,
+                                                                 .minimize = icons.Minimize,
+                                                                 .maximize = icons.Maximize,
+                                                                 .close = icons.SystemMenu};
 }
 
 void TForm::SetStayOnTop(bool on_top) { window_->setWindowFlag(Qt::WindowStaysOnTopHint, on_top); }

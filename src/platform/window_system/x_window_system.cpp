@@ -1,6 +1,5 @@
 #include "platform/window_system/x_window_system.h"
 
-#include <QGuiApplication>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -9,25 +8,15 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace platform::x11 {
+namespace platform {
 namespace {
 
-xcb_connection_t* Connection() {
-  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
+xcb_atom_t Atom(xcb_connection_t& connection, const char* name) {
   xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-      connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+      &connection, xcb_intern_atom(&connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
   xcb_atom_t atom = XCB_ATOM_NONE;
   if (reply) atom = reply->atom;
   std::free(reply);
-  return atom;
-}
-
-xcb_atom_t MarkAtom(xcb_connection_t* connection) {
-  static const xcb_atom_t atom = Atom(connection, "_NUPELUKA_INPUT_MARK");
   return atom;
 }
 
@@ -59,64 +48,58 @@ std::array<std::uint32_t, 5> MotifHints(const Decorations& d) {
 
 }  // namespace
 
-bool ServerAccepts() {
+XWindowSystem::XWindowSystem(xcb_connection_t& connection)
+    : connection_(connection),
+      motif_hints_(Atom(connection, "_MOTIF_WM_HINTS")),
+      active_window_(Atom(connection, "_NET_ACTIVE_WINDOW")),
+      input_mark_(Atom(connection, "_NUPELUKA_INPUT_MARK")) {}
+
+bool XWindowSystem::ServerAccepts() {
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
   const bool accepted = xcb_connection_has_error(connection) == 0;
   xcb_disconnect(connection);
   return accepted;
 }
 
-void SetDecorations(QWidget& window, const Decorations& decorations) {
-  xcb_connection_t* connection = Connection();
-  if (!connection) return;
-  static const xcb_atom_t atom = Atom(connection, "_MOTIF_WM_HINTS");
+void XWindowSystem::SetDecorations(QWidget& window, const Decorations& decorations) {
   std::array<std::uint32_t, 5> hints = MotifHints(decorations);
-  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()), atom, atom, 32,
-                      static_cast<std::uint32_t>(hints.size()), hints.data());
-  xcb_flush(connection);
+  xcb_change_property(&connection_, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()), motif_hints_,
+                      motif_hints_, 32, static_cast<std::uint32_t>(hints.size()), hints.data());
+  xcb_flush(&connection_);
 }
 
-void Activate(QWidget& window) {
-  xcb_connection_t* connection = Connection();
-  if (!connection) {
-    window.activateWindow();
-    return;
-  }
-  static const xcb_atom_t atom = Atom(connection, "_NET_ACTIVE_WINDOW");
+void XWindowSystem::Activate(QWidget& window) {
   xcb_client_message_event_t request{};
   request.response_type = XCB_CLIENT_MESSAGE;
   request.format = 32;
   request.window = static_cast<xcb_window_t>(window.winId());
-  request.type = atom;
+  request.type = active_window_;
   request.data.data32[0] = kSourceUser;
   request.data.data32[1] = XCB_CURRENT_TIME;
-  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-  xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(&connection_)).data->root;
+  xcb_send_event(&connection_, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                  reinterpret_cast<const char*>(&request));
-  xcb_flush(connection);
+  xcb_flush(&connection_);
 }
 
-bool SendInputMark(QWidget& window, std::uint32_t serial) {
-  xcb_connection_t* connection = Connection();
-  if (!connection) return false;
+bool XWindowSystem::SendInputMark(QWidget& window, std::uint32_t serial) {
   xcb_client_message_event_t mark{};
   mark.response_type = XCB_CLIENT_MESSAGE;
   mark.format = 32;
   mark.window = static_cast<xcb_window_t>(window.winId());
-  mark.type = MarkAtom(connection);
+  mark.type = input_mark_;
   mark.data.data32[0] = serial;
   // No event mask: the server hands it to the client that made the window.
-  xcb_send_event(connection, 0, mark.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&mark));
-  xcb_flush(connection);
+  xcb_send_event(&connection_, 0, mark.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&mark));
+  xcb_flush(&connection_);
   return true;
 }
 
-bool IsInputMark(const void* xcb_event, std::uint32_t serial) {
-  const auto* event = static_cast<const xcb_generic_event_t*>(xcb_event);
+bool XWindowSystem::IsInputMark(const void* native_event, std::uint32_t serial) const {
+  const auto* event = static_cast<const xcb_generic_event_t*>(native_event);
   if ((event->response_type & 0x7F) != XCB_CLIENT_MESSAGE) return false;
-  const auto* message = static_cast<const xcb_client_message_event_t*>(xcb_event);
-  xcb_connection_t* connection = Connection();
-  return connection && message->type == MarkAtom(connection) && message->data.data32[0] == serial;
+  const auto* message = static_cast<const xcb_client_message_event_t*>(native_event);
+  return message->type == input_mark_ && message->data.data32[0] == serial;
 }
 
-}  // namespace platform::x11
+}  // namespace platform

@@ -1,38 +1,34 @@
-// What only the X window system offers: the decoration hints a window
-// manager reads, and a mark sent through the server that tells when every
-// input event made before it has reached the program.
+// The window system of X: the Motif hints a window manager reads for the
+// caption bar, activation through the window manager, and an input mark sent
+// through the server.
 #pragma once
 
 #include <cstdint>
 
-class QWidget;
+#include "platform/window_system/window_system.h"
 
-namespace platform::x11 {
+struct xcb_connection_t;
 
-// The caption-bar parts a window asks the window manager for.
-struct Decorations {
-  bool title = false;
-  bool window_menu = false;
-  bool minimize = false;
-  bool maximize = false;
-  bool close = false;
+namespace platform {
+
+class XWindowSystem final : public WindowSystem {
+ public:
+  // On the toolkit's own connection to the server.
+  explicit XWindowSystem(xcb_connection_t& connection);
+
+  // Whether the X server that DISPLAY names accepts a connection.
+  static bool ServerAccepts();
+
+  void SetDecorations(QWidget& window, const Decorations& decorations) override;
+  void Activate(QWidget& window) override;
+  bool SendInputMark(QWidget& window, std::uint32_t serial) override;
+  bool IsInputMark(const void* native_event, std::uint32_t serial) const override;
+
+ private:
+  xcb_connection_t& connection_;
+  std::uint32_t motif_hints_;
+  std::uint32_t active_window_;
+  std::uint32_t input_mark_;
 };
 
-// Whether the X server that DISPLAY names accepts a connection.
-bool ServerAccepts();
-
-// Writes the hints on the window's native window; nothing off X.
-void SetDecorations(QWidget& window, const Decorations& decorations);
-
-// Asks the window manager to activate the window as the user's own request,
-// which no focus-stealing rule holds back; activates it in the toolkit off X.
-void Activate(QWidget& window);
-
-// Sends the mark with `serial` to the program itself through the server,
-// behind every event already made; false off X.
-bool SendInputMark(QWidget& window, std::uint32_t serial);
-
-// Whether a native event (the toolkit's xcb event) is the mark `serial`.
-bool IsInputMark(const void* xcb_event, std::uint32_t serial);
-
-}  // namespace platform::x11
+}  // namespace platform
