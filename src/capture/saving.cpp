@@ -51,7 +51,7 @@ bool CancelTaken(TForm1& form) {
 // the file; the tables it writes from are not touched by anything that runs
 // in a tick, and a cancel found after the writing drops the file.
 void SaveLiveEnvironment(TForm1& form, std::string_view typed) {
-  std::string path = EnvironmentFilePath(form.EnvDir, typed);
+  std::string path = SavePath(form.EnvDir, typed);
   if (!IsAcceptableName(EnvironmentName(typed))) throw Error(CannotCreateMessage(Cp932FromUtf8(path)));
   AtomicFile file(NativePath{path});
 

@@ -146,8 +146,8 @@ void TForm3::FormShow(TObject*) {
   Env2->Items().Clear();
   Env1->Items().Add(texts::kLiveEnvironment);
   for (const manage::EnvironmentFile& file : files_) {
-    Env1->Items().Add(file.name);
-    Env2->Items().Add(file.name);
+    Env1->Items().Add(file.Cp932());
+    Env2->Items().Add(file.Cp932());
   }
   ChooseAgain(*Env1, 1, chosen1);
   ChooseAgain(*Env2, 0, chosen2);
@@ -167,8 +167,8 @@ void TForm3::ChooseAgain(TComboBox& box, int first_file, const std::optional<man
   }
 }
 
-std::optional<std::string> TForm3::DiskNameIn(const TComboBox& box, int first_file) const {
-  if (const manage::EnvironmentFile* file = ChosenFile(box, first_file)) return file->disk_name;
+std::optional<manage::EnvironmentFile> TForm3::FileIn(const TComboBox& box, int first_file) const {
+  if (const manage::EnvironmentFile* file = ChosenFile(box, first_file)) return *file;
   return manage::ResolveTypedName(Form1->EnvDir, box.Text());
 }
 
@@ -195,7 +195,7 @@ bool TForm3::SameEnvironments() const {
   if (Env1->Text() != Env2->Text()) return false;
   const manage::EnvironmentFile* base = ChosenFile(*Env1, 1);
   const manage::EnvironmentFile* comparison = ChosenFile(*Env2, 0);
-  return !(base && comparison && base->disk_name != comparison->disk_name);
+  return !(base && comparison && *base != *comparison);
 }
 
 // Loads both environments under the progress window and compares them;
@@ -206,8 +206,8 @@ bool TForm3::LoadAndCompare() {
   MyGUI->Show();
   progress.SetText(texts::kReadingBase);
   progress.ForcedTick();
-  if (const std::optional<std::string> name = DiskNameIn(*Env2, 0)) {
-    read_ahead_ = std::make_unique<compare::ReadAhead>(Form1->EnvDir, *name, CmpWinFiles, CmpSysFiles);
+  if (const std::optional<manage::EnvironmentFile> file = FileIn(*Env2, 0)) {
+    read_ahead_ = std::make_unique<compare::ReadAhead>(Form1->EnvDir, *file, CmpWinFiles, CmpSysFiles);
   }
   if (Env1->Text() == texts::kLiveEnvironment) {
     if (!capture::ScanLiveEnvironment(*Form1)) return false;
@@ -240,7 +240,7 @@ void TForm3::bMemFree() {
 }
 
 bool TForm3::ReadFromFile1() {
-  return ReadEnvironment(DiskNameIn(*Env1, 1), Form1->WinFiles, Form1->SysFiles,
+  return ReadEnvironment(FileIn(*Env1, 1), Form1->WinFiles, Form1->SysFiles,
                          {texts::kBaseCannotOpen, texts::kBaseReadError, texts::kBaseTooLarge});
 }
 
@@ -255,16 +255,16 @@ bool TForm3::ReadFromFile2() {
     return Stops(outcome, messages);
   }
   read_ahead_.reset();
-  return ReadEnvironment(DiskNameIn(*Env2, 0), CmpWinFiles, CmpSysFiles, messages);
+  return ReadEnvironment(FileIn(*Env2, 0), CmpWinFiles, CmpSysFiles, messages);
 }
 
-bool TForm3::ReadEnvironment(const std::optional<std::string>& disk_name, model::EnvironmentTable& windows,
+bool TForm3::ReadEnvironment(const std::optional<manage::EnvironmentFile>& file, model::EnvironmentTable& windows,
                              model::EnvironmentTable& system, const ReadMessages& messages) {
   // The reader ticks after every 4 MiB it reads; a cancel pressed meanwhile
   // is seen at the next test after it, as if pressed at that test.
   ProgressWindowHooks progress;
   auto tick = [&progress] { progress.ForcedTick(); };
-  return Stops(disk_name ? compare::ReadEnvironmentFile(Form1->EnvDir, *disk_name, windows, system, Form1->bCancel, tick)
+  return Stops(file ? compare::ReadEnvironmentFile(Form1->EnvDir, *file, windows, system, Form1->bCancel, tick)
                          : compare::ReadOutcome::CannotOpen,
                messages);
 }

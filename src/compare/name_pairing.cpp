@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "platform/process/background_work.h"
-#include "platform/text/text_codec.h"
+#include "platform/text/characters.h"
 
 namespace compare {
 namespace {
