@@ -57,6 +57,9 @@ TEST(Characters, LowerCasingOnlySingleByteLetters) {
   }
   EXPECT_EQ(platform::AsciiLower('Q'), 'q');
   EXPECT_EQ(platform::AsciiLower('\xC1'), '\xC1');
+  // Eight bytes at once: "@AZ[`az" and 0xC1, the high bit over "A"
+  EXPECT_EQ(platform::AsciiLowerWord(0x40415A5B60617AC1ULL), 0x40617A5B60617AC1ULL);
+  EXPECT_EQ(platform::AsciiLowerWord(0xDADBC0FF7F00414DULL), 0xDADBC0FF7F00616DULL);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,16 @@ inline size_t Cp932CharacterLength(std::string_view text, size_t at, SecondByte 
 
 // A byte "A" to "Z" as its lower-case letter; every other byte as it is.
 inline char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; }
+
+// AsciiLower on each of eight bytes at once.
+inline std::uint64_t AsciiLowerWord(std::uint64_t bytes) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  const std::uint64_t seven_bits = bytes & (0x7F * kOnes);
+  const std::uint64_t above_z = seven_bits + (0x7F - 'Z') * kOnes;  // top bit set above "Z"
+  const std::uint64_t from_a = seven_bits + (0x80 - 'A') * kOnes;   // top bit set from "A" on
+  const std::uint64_t upper = from_a & ~above_z & ~bytes & (0x80 * kOnes);
+  return bytes | (upper >> 2);
+}
 
 // Every single-byte letter "A" to "Z" becomes its lower-case letter; the
 // second byte of a double-byte character (SecondByte::Valid) stays as it is.
