@@ -1,6 +1,6 @@
 // Operating-system services the program needs, in the shape its callers
-// expect: paths and names as the disk spells them, giving their CP932 forms, the
-// platform's wildcard rules, local calendar times.
+// expect: paths and names as the disk spells them, giving their CP932 forms,
+// the platform's wildcard rules, local calendar times.
 #pragma once
 
 #include <cstdint>
