@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/text/text_codec.h"
+#include "platform/text/characters.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "capture/environment_file.h"
 
 #include "platform/files/file_system.h"
-#include "platform/text/text_codec.h"
+#include "platform/text/characters.h"
 
 namespace capture {
 namespace {
@@ -27,19 +27,16 @@ bool WriteSection(const FileSink& sink, std::string_view head, const model::Envi
 std::string_view EnvironmentName(std::string_view typed) { return typed.substr(0, typed.find('.')); }
 
 bool IsAcceptableName(std::string_view name) {
-  for (size_t i = 0; i < name.size(); ++i) {
-    auto c = static_cast<unsigned char>(name[i]);
-    if (platform::IsCp932LeadByte(c)) {
-      ++i;  // the second byte may be any value, 0x5C and 0x7C included
-    } else if (IsRefusedByte(c)) {
-      return false;
-    }
+  // The second byte of a double-byte character may be any value, 0x5C and
+  // 0x7C included.
+  for (size_t i = 0; i < name.size(); i += platform::Cp932CharacterLength(name, i, platform::SecondByte::Any)) {
+    if (IsRefusedByte(static_cast<unsigned char>(name[i]))) return false;
   }
   return true;
 }
 
-std::string EnvironmentFilePath(const std::string& env_dir, std::string_view typed) {
-  return env_dir + platform::DiskName(EnvironmentName(typed)) + ".WSE";
+std::string SavePath(const std::string& env_dir, std::string_view typed) {
+  return env_dir + platform::DiskName(EnvironmentName(typed)).bytes + ".WSE";
 }
 
 bool WriteEnvironmentFile(const FileSink& sink, const model::EnvironmentTable& windows,

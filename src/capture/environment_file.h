@@ -19,9 +19,10 @@ std::string_view EnvironmentName(std::string_view typed);
 // control character, outside double-byte characters (CP932).
 bool IsAcceptableName(std::string_view name);
 
-// `env_dir` + the name part of the typed text + ".WSE", as the disk spells
-// it (`env_dir` is spelled so already).
-std::string EnvironmentFilePath(const std::string& env_dir, std::string_view typed);
+// The path an environment typed as `typed` is saved to: `env_dir` + the
+// name part of the typed text + ".WSE", as the disk spells it (`env_dir` is
+// spelled so already).
+std::string SavePath(const std::string& env_dir, std::string_view typed);
 
 // Takes the file's bytes piece by piece; false when it could not take them.
 using FileSink = std::function<bool(std::string_view bytes)>;

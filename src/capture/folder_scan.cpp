@@ -1,13 +1,12 @@
 #include "capture/folder_scan.h"
 
-#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
 #include <optional>
-#include <ranges>
 #include <thread>
+#include <utility>
 
 #include "platform/files/file_system.h"
 #include "platform/text/text_codec.h"
@@ -211,15 +210,6 @@ class Walk {
   LineMaker maker_;
 };
 
-// Where the lines of a sorted list that begin below `bound` end.
-int FirstAtOrAbove(const platform::TStrings& sorted, unsigned char bound) {
-  auto below = [&sorted, bound](int index) {
-    std::string_view line = sorted[index];
-    return line.empty() || static_cast<unsigned char>(line.front()) < bound;
-  };
-  return *std::ranges::partition_point(std::views::iota(0, sorted.Count()), below);
-}
-
 }  // namespace
 
 FolderWalk WalkFolder(std::string_view folder, const EntryTick& tick) {
@@ -230,27 +220,27 @@ FolderWalk WalkFolder(std::string_view folder, const EntryTick& tick) {
   return walk;
 }
 
-// In byte order the first bytes fall into five groups: below "0", digits,
-// ":" to "`", lower-case letters, above "z". Table order puts the digits and
-// the letters, which stand in the middle of the list, first.
+// The lines of the buckets stand together in the middle of a list in byte
+// order; they are taken in one pass, and the others after them.
 model::EntryList BucketKeysFirst(const platform::TStrings& sorted, const std::function<void()>& pause) {
   constexpr size_t kStep = size_t{1} << 15;
-  const int digits = FirstAtOrAbove(sorted, '0');
-  const int after_digits = FirstAtOrAbove(sorted, '9' + 1);
-  const int letters = FirstAtOrAbove(sorted, 'a');
-  const int after_letters = FirstAtOrAbove(sorted, 'z' + 1);
   size_t bytes = 0;
   for (std::string_view line : sorted) bytes += line.size();
   model::EntryList table;
   table.ReserveBytes(bytes);
-  using Part = std::pair<int, int>;
-  for (auto [from, to] : {Part{digits, after_digits}, Part{letters, after_letters}, Part{0, digits},
-                          Part{after_digits, letters}, Part{after_letters, sorted.Count()}}) {
-    for (; from != to; ++from) {
-      table.push_back(sorted[from]);
-      if (table.size() % kStep == 0) pause();
+  auto take = [&table, &pause](std::string_view line) {
+    table.push_back(line);
+    if (table.size() % kStep == 0) pause();
+  };
+  std::vector<int> others;
+  for (int index = 0; index < sorted.Count(); ++index) {
+    if (model::StartsWithBucketKey(sorted[index])) {
+      take(sorted[index]);
+    } else {
+      others.push_back(index);
     }
   }
+  for (int index : others) take(sorted[index]);
   return table;
 }
 

@@ -39,7 +39,7 @@ class CaptureEnding {
 // the file; the tables it writes from are not touched by anything that runs
 // in a tick, and a cancel found after the scan or the writing drops the file.
 void SaveLiveEnvironment(Session& session, TMyGUI& window, std::string_view typed) {
-  std::string path = EnvironmentFilePath(session.EnvDir, typed);
+  std::string path = SavePath(session.EnvDir, typed);
   if (!IsAcceptableName(EnvironmentName(typed))) throw Error(CannotCreateMessage(Cp932FromUtf8(path)));
   AtomicFile file(NativePath{path});
 

@@ -52,27 +52,27 @@ int RunCompare(const Invocation& invocation, Progress& progress) {
 
 int RunList() {
   for (const manage::EnvironmentFile& file : manage::SearchEnvironmentFiles(StartDirectory(), false).files) {
-    std::cout << file.disk_name << '\n';
+    std::cout << file.bytes << '\n';
   }
   return kSame;
 }
 
 // The file of the start directory a name given on the command line stands
 // for, as the windowed dialogs tell it; the name without ".WSE" as well.
-std::string EnvironmentFileNamed(const std::string& env_dir, const std::string& given) {
+manage::EnvironmentFile EnvironmentFileNamed(const std::string& env_dir, const std::string& given) {
   const std::string typed = platform::Cp932FromUtf8(given);
-  std::optional<std::string> disk_name = manage::ResolveTypedName(env_dir, typed);
-  if (!disk_name) disk_name = manage::ResolveTypedName(env_dir, typed + ".WSE");
-  if (!disk_name) throw Trouble(given + " names no environment file here, or more than one");
-  return *disk_name;
+  std::optional<manage::EnvironmentFile> file = manage::ResolveTypedName(env_dir, typed);
+  if (!file) file = manage::ResolveTypedName(env_dir, typed + ".WSE");
+  if (!file) throw Trouble(given + " names no environment file here, or more than one");
+  return *file;
 }
 
 int RunDelete(const Invocation& invocation) {
   const std::string env_dir = StartDirectory();
-  std::vector<std::string> disk_names;
-  for (const std::string& given : invocation.operands) disk_names.push_back(EnvironmentFileNamed(env_dir, given));
-  for (const std::string& disk_name : disk_names) {
-    if (!manage::DeleteEnvironmentFile(env_dir, disk_name)) throw Trouble("cannot delete " + disk_name);
+  std::vector<manage::EnvironmentFile> files;
+  for (const std::string& given : invocation.operands) files.push_back(EnvironmentFileNamed(env_dir, given));
+  for (const manage::EnvironmentFile& file : files) {
+    if (!manage::DeleteEnvironmentFile(env_dir, file)) throw Trouble("cannot delete " + file.bytes);
   }
   return kSame;
 }

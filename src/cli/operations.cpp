@@ -106,7 +106,7 @@ void LoadFile(const std::string& path, Environment& into, Progress& progress) {
 }
 
 void Capture(const std::string& env_dir, const std::string& typed, Progress& progress) {
-  const std::string path = capture::EnvironmentFilePath(env_dir, typed);
+  const std::string path = capture::SavePath(env_dir, typed);
   if (!capture::IsAcceptableName(capture::EnvironmentName(typed))) {
     throw Trouble("cannot create " + path + ": a name may not hold \\ / : * ? \" < > | or control characters");
   }

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "forms/texts.h"
-#include "platform/text/text_codec.h"
+#include "platform/text/characters.h"
 
 namespace compare {
 namespace {
@@ -48,13 +48,8 @@ bool RelationWords(std::string_view a, std::string_view b, std::int64_t n) {
 void ListAddEntry(ResultList& list, std::string_view entry) {
   thread_local std::string listed;
   listed.assign(entry);
-  for (size_t i = 0; i < listed.size(); ++i) {
-    const auto c = static_cast<unsigned char>(listed[i]);
-    if (c == '*' || c == '\\') {
-      listed[i] = ' ';
-    } else if (c >= 0x80 && model::IsDoubleByteAt(listed, i)) {
-      ++i;
-    }
+  for (size_t i = 0; i < listed.size(); i += platform::Cp932CharacterLength(listed, i, platform::SecondByte::Valid)) {
+    if (listed[i] == '*' || listed[i] == '\\') listed[i] = ' ';
   }
   list.Add(listed);
 }
@@ -163,7 +158,7 @@ void Comparison::TopWordCheck() {
       const std::int32_t readable = table.Readable();
       for (std::int32_t j = start; j < readable; ++j) {
         const std::string_view entry = table.entries[j];
-        if (entry.empty() || entry.front() != kBucketKeys[slot]) break;
+        if (model::BucketOf(entry) != slot) break;
         ++count;
       }
     }

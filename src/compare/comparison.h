@@ -21,17 +21,17 @@
 #include <vector>
 
 #include "compare/name_pairing.h"
+#include "model/entry_line.h"
 #include "model/environment_table.h"
 #include "platform/memory/large_memory.h"
 #include "progress/progress.h"
 
 namespace compare {
 
-// The bucket keys, one slot each; slot 36 stays 0.
-inline constexpr std::string_view kBucketKeys = "0123456789abcdefghijklmnopqrstuvwxyz";
+// One slot a bucket (model::BucketOf); slot 36 stays 0.
 inline constexpr int kRows = 4;
-inline constexpr int kSlots = 37;
-inline constexpr int kLastBucket = 35;
+inline constexpr int kSlots = model::kBuckets + 1;
+inline constexpr int kLastBucket = model::kBuckets - 1;
 
 // Rows of the index and of TableRows: 0 base Windows, 1 base System,
 // 2 comparison Windows, 3 comparison System.

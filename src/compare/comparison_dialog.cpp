@@ -136,8 +136,8 @@ void TForm3::FormShow(TObject*) {
   Env2->Items().Clear();
   Env1->Items().Add(texts::kLiveEnvironment);
   for (const manage::EnvironmentFile& file : files_) {
-    Env1->Items().Add(file.name);
-    Env2->Items().Add(file.name);
+    Env1->Items().Add(file.Cp932());
+    Env2->Items().Add(file.Cp932());
   }
   ChooseAgain(*Env1, 1, chosen1);
   ChooseAgain(*Env2, 0, chosen2);
@@ -157,8 +157,8 @@ void TForm3::ChooseAgain(TComboBox& box, int first_file, const std::optional<man
   }
 }
 
-std::optional<std::string> TForm3::DiskNameIn(const TComboBox& box, int first_file) const {
-  if (const manage::EnvironmentFile* file = ChosenFile(box, first_file)) return file->disk_name;
+std::optional<manage::EnvironmentFile> TForm3::FileIn(const TComboBox& box, int first_file) const {
+  if (const manage::EnvironmentFile* file = ChosenFile(box, first_file)) return *file;
   return manage::ResolveTypedName(session_.EnvDir, box.Text());
 }
 
@@ -185,7 +185,7 @@ bool TForm3::SameEnvironments() const {
   if (Env1->Text() != Env2->Text()) return false;
   const manage::EnvironmentFile* base = ChosenFile(*Env1, 1);
   const manage::EnvironmentFile* comparison = ChosenFile(*Env2, 0);
-  return !(base && comparison && base->disk_name != comparison->disk_name);
+  return !(base && comparison && *base != *comparison);
 }
 
 // Loads both environments under the progress window and compares them;
@@ -194,8 +194,8 @@ bool TForm3::LoadAndCompare() {
   EndOfComparison end(*this, session_);
   progress::Operation operation(*MyGUI, session_, texts::kReadingBase);
   operation.ForcedTick();
-  if (const std::optional<std::string> name = DiskNameIn(*Env2, 0)) {
-    read_ahead_ = std::make_unique<compare::ReadAhead>(session_.EnvDir, *name, CmpWinFiles, CmpSysFiles);
+  if (const std::optional<manage::EnvironmentFile> file = FileIn(*Env2, 0)) {
+    read_ahead_ = std::make_unique<compare::ReadAhead>(session_.EnvDir, *file, CmpWinFiles, CmpSysFiles);
   }
   if (Env1->Text() == texts::kLiveEnvironment) {
     if (!capture::ScanLiveEnvironment(session_, operation)) return false;
@@ -228,7 +228,7 @@ void TForm3::bMemFree() {
 }
 
 bool TForm3::ReadFromFile1() {
-  return ReadEnvironment(DiskNameIn(*Env1, 1), session_.WinFiles, session_.SysFiles,
+  return ReadEnvironment(FileIn(*Env1, 1), session_.WinFiles, session_.SysFiles,
                          {texts::kBaseCannotOpen, texts::kBaseReadError, texts::kBaseTooLarge});
 }
 
@@ -243,16 +243,16 @@ bool TForm3::ReadFromFile2() {
     return Stops(outcome, messages);
   }
   read_ahead_.reset();
-  return ReadEnvironment(DiskNameIn(*Env2, 0), CmpWinFiles, CmpSysFiles, messages);
+  return ReadEnvironment(FileIn(*Env2, 0), CmpWinFiles, CmpSysFiles, messages);
 }
 
-bool TForm3::ReadEnvironment(const std::optional<std::string>& disk_name, model::EnvironmentTable& windows,
+bool TForm3::ReadEnvironment(const std::optional<manage::EnvironmentFile>& file, model::EnvironmentTable& windows,
                              model::EnvironmentTable& system, const ReadMessages& messages) {
   // After every 4 MiB it reads the reader lets the windows breathe; a cancel
   // pressed meanwhile is seen at the next test after it, as if pressed there.
   progress::WindowTicks ticks(*MyGUI, session_);
   auto tick = [&ticks] { ticks.Breathe(); };
-  return Stops(disk_name ? compare::ReadEnvironmentFile(session_.EnvDir, *disk_name, windows, system, session_.bCancel, tick)
+  return Stops(file ? compare::ReadEnvironmentFile(session_.EnvDir, *file, windows, system, session_.bCancel, tick)
                          : compare::ReadOutcome::CannotOpen,
                messages);
 }

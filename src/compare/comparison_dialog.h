@@ -75,16 +75,16 @@ class TForm3 : public platform::TForm {
   // The listed file chosen in a box whose files start at item `first_file`.
   const manage::EnvironmentFile* ChosenFile(const platform::TComboBox& box, int first_file) const;
   void ChooseAgain(platform::TComboBox& box, int first_file, const std::optional<manage::EnvironmentFile>& chosen);
-  // The name on disk of the environment a box names: the file chosen from
-  // its list, else the file its text stands for.
-  std::optional<std::string> DiskNameIn(const platform::TComboBox& box, int first_file) const;
+  // The file of the environment a box names: the file chosen from its list,
+  // else the file its text stands for.
+  std::optional<manage::EnvironmentFile> FileIn(const platform::TComboBox& box, int first_file) const;
   // What the user is told when one environment cannot be read.
   struct ReadMessages {
     const std::string& cannot_open;
     const std::string& read_error;
     const std::string& too_large;
   };
-  bool ReadEnvironment(const std::optional<std::string>& disk_name, model::EnvironmentTable& windows,
+  bool ReadEnvironment(const std::optional<manage::EnvironmentFile>& file, model::EnvironmentTable& windows,
                        model::EnvironmentTable& system, const ReadMessages& messages);
   // True when the outcome means stop, after telling the user why.
   bool Stops(compare::ReadOutcome outcome, const ReadMessages& messages);

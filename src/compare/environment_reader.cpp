@@ -112,9 +112,9 @@ class TextLines {
 
 // The file `name` of the start directory `env_dir`, both spelled as on disk;
 // "" for a name that would lead out of it.
-std::string PathInStartDirectory(std::string_view env_dir, std::string_view name) {
-  if (name.find('/') != std::string_view::npos) return {};
-  return std::string(env_dir) + std::string(name);
+std::string PathInStartDirectory(std::string_view env_dir, const platform::NativePath& name) {
+  if (name.bytes.find('/') != std::string::npos) return {};
+  return std::string(env_dir) + name.bytes;
 }
 
 bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -165,7 +165,7 @@ std::int32_t ParseCount(std::string_view line) {
   return static_cast<std::int32_t>(value > kLimit ? kLimit : value);
 }
 
-ReadOutcome ReadEnvironmentFile(std::string_view env_dir, std::string_view name, model::EnvironmentTable& windows,
+ReadOutcome ReadEnvironmentFile(std::string_view env_dir, const platform::NativePath& name, model::EnvironmentTable& windows,
                                 model::EnvironmentTable& system, bool cancel_pending, const ReadTick& tick) {
   std::string disk = PathInStartDirectory(env_dir, name);
   if (disk.empty()) return ReadOutcome::CannotOpen;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "model/environment_table.h"
+#include "platform/files/file_system.h"
 
 namespace compare {
 
@@ -26,7 +27,7 @@ using ReadTick = std::function<void()>;
 // Reads the file `name` in `env_dir` (both spelled exactly as on disk; a name
 // holding "/" is never opened) into the Windows-folder and System-folder
 // tables (see ReadEnvironmentContent).
-ReadOutcome ReadEnvironmentFile(std::string_view env_dir, std::string_view name, model::EnvironmentTable& windows,
+ReadOutcome ReadEnvironmentFile(std::string_view env_dir, const platform::NativePath& name, model::EnvironmentTable& windows,
                                 model::EnvironmentTable& system, bool cancel_pending, const ReadTick& tick = {});
 
 // Reads the environment file at `disk_path`. Only a regular file (or a link

@@ -10,20 +10,10 @@
 #include <thread>
 
 #include "platform/process/background_work.h"
-#include "platform/text/text_codec.h"
+#include "platform/text/characters.h"
 
 namespace compare {
 namespace {
-
-// Every byte "A" to "Z" of eight as lower case.
-std::uint64_t LowerWord(std::uint64_t bytes) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  const std::uint64_t seven_bits = bytes & (0x7F * kOnes);
-  const std::uint64_t above_z = seven_bits + (0x7F - 'Z') * kOnes;  // top bit set above "Z"
-  const std::uint64_t from_a = seven_bits + (0x80 - 'A') * kOnes;   // top bit set from "A" on
-  const std::uint64_t upper = from_a & ~above_z & ~bytes & (0x80 * kOnes);
-  return bytes | (upper >> 2);
-}
 
 // An entry by its offset in its run, with the hash of its name part; packed,
 // as there is one for each entry.
@@ -229,7 +219,7 @@ bool PairsShareNames(EntryRun cmp, EntryRun base, const Pairs& pairs, const Pace
 std::uint64_t NameHash(std::string_view name) {
   std::uint64_t hash = name.size() * 0x9E3779B97F4A7C15ULL;
   auto mix = [&hash](std::uint64_t word) {
-    hash = (hash ^ LowerWord(word)) * 0xFF51AFD7ED558CCDULL;
+    hash = (hash ^ platform::AsciiLowerWord(word)) * 0xFF51AFD7ED558CCDULL;
     hash ^= hash >> 32;
   };
   size_t at = 0;

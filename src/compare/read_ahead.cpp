@@ -11,7 +11,7 @@ struct Abandoned {};
 
 }  // namespace
 
-ReadAhead::ReadAhead(std::string env_dir, std::string name, model::EnvironmentTable& windows,
+ReadAhead::ReadAhead(std::string env_dir, platform::NativePath name, model::EnvironmentTable& windows,
                      model::EnvironmentTable& system)
     : env_dir_(std::move(env_dir)), name_(std::move(name)), windows_(windows), system_(system) {
   outcome_ = platform::StartAside([this] { return Read(); });

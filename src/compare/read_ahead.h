@@ -9,6 +9,7 @@
 
 #include "compare/environment_reader.h"
 #include "model/environment_table.h"
+#include "platform/files/file_system.h"
 
 namespace compare {
 
@@ -16,7 +17,8 @@ namespace compare {
 // until the outcome has been taken or the reading abandoned.
 class ReadAhead {
  public:
-  ReadAhead(std::string env_dir, std::string name, model::EnvironmentTable& windows, model::EnvironmentTable& system);
+  ReadAhead(std::string env_dir, platform::NativePath name, model::EnvironmentTable& windows,
+            model::EnvironmentTable& system);
   // Abandons the reading at its next 4 MiB and waits for it to end.
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
@@ -30,7 +32,7 @@ class ReadAhead {
   ReadOutcome Read();
 
   std::string env_dir_;
-  std::string name_;
+  platform::NativePath name_;
   model::EnvironmentTable& windows_;
   model::EnvironmentTable& system_;
   std::atomic<bool> abandoned_ = false;

@@ -51,7 +51,7 @@ void TForm5::FormShow(TObject*) {
     ShowMessage(texts::kNothingSaved);
     return;
   }
-  for (const manage::EnvironmentFile& file : files_) lines.Add(file.name);
+  for (const manage::EnvironmentFile& file : files_) lines.Add(file.Cp932());
 }
 
 void TForm5::FormHide(TObject*) { session_.bDeleteShow = false; }
@@ -59,8 +59,8 @@ void TForm5::FormHide(TObject*) { session_.bDeleteShow = false; }
 void TForm5::Button1Click(TObject*) {
   if (Application->MessageBox(texts::kDeleteConfirm, texts::kDeleteConfirmCaption, MB_OKCANCEL) != IDOK) return;
   for (const manage::EnvironmentFile& file : SelectedFiles()) {
-    if (!manage::DeleteEnvironmentFile(session_.EnvDir, file.disk_name)) {
-      Application->MessageBox(texts::kDeleteFailed, manage::ShownPath(session_.EnvDir, file.disk_name), MB_OK);
+    if (!manage::DeleteEnvironmentFile(session_.EnvDir, file)) {
+      Application->MessageBox(texts::kDeleteFailed, manage::ShownPath(session_.EnvDir, file), MB_OK);
     }
   }
   FormShow(this);

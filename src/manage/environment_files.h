@@ -9,14 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/file_system.h"
+
 namespace manage {
 
-// One entry found: the name the lists show beside the name on disk.
-struct EnvironmentFile {
-  std::string name;       // CP932 form
-  std::string disk_name;  // exactly as on disk
-  bool operator==(const EnvironmentFile&) const = default;
-};
+// One entry found, by its name on disk.
+using EnvironmentFile = platform::NativePath;
 
 // What a search of the start directory for environment files returned.
 struct EnvironmentSearch {
@@ -29,20 +27,20 @@ struct EnvironmentSearch {
 // `with_directories` is set, but count as found either way.
 EnvironmentSearch SearchEnvironmentFiles(const std::string& env_dir, bool with_directories);
 
-// The name on disk that a typed CP932 name stands for: the file of exactly
-// that name, else the one environment file whose CP932 form is the name,
-// else the one whose name matches it but for the case of ASCII letters.
-// Nothing when no file, or more than one, answers at the step that decides.
-std::optional<std::string> ResolveTypedName(const std::string& env_dir, std::string_view typed);
+// The file that a typed CP932 name stands for: the file of exactly that
+// name, else the one environment file whose CP932 form is the name, else the
+// one whose name matches it but for the case of ASCII letters. Nothing when
+// no file, or more than one, answers at the step that decides.
+std::optional<EnvironmentFile> ResolveTypedName(const std::string& env_dir, std::string_view typed);
 
-// The full path of a name on disk in `env_dir`.
-std::string EnvironmentFilePath(const std::string& env_dir, const std::string& disk_name);
+// The full path of a file in `env_dir`.
+std::string EnvironmentFilePath(const std::string& env_dir, const EnvironmentFile& file);
 
 // The full path as the messages show it (CP932).
-std::string ShownPath(const std::string& env_dir, const std::string& disk_name);
+std::string ShownPath(const std::string& env_dir, const EnvironmentFile& file);
 
-// Deletes the file `disk_name` of `env_dir`; false when it cannot be
-// deleted. Only a plain name of that directory is ever deleted.
-bool DeleteEnvironmentFile(const std::string& env_dir, const std::string& disk_name);
+// Deletes the file of `env_dir`; false when it cannot be deleted. Only a
+// plain name of that directory is ever deleted.
+bool DeleteEnvironmentFile(const std::string& env_dir, const EnvironmentFile& file);
 
 }  // namespace manage

@@ -35,7 +35,7 @@ void TForm6::FormShow(TObject*) {
   TStrings& lines = ListBox1->Items();
   lines.Clear();
   lines.Add(texts::kListTitle);
-  for (const manage::EnvironmentFile& file : search.files) lines.Add(file.name);
+  for (const manage::EnvironmentFile& file : search.files) lines.Add(file.Cp932());
 }
 
 void TForm6::Button1Click(TObject*) { SetModalResult(mrOk); }

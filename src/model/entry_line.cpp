@@ -1,25 +1,9 @@
 #include "model/entry_line.h"
 
-
+#include "platform/text/characters.h"
 #include "platform/text/text_codec.h"
 
 namespace model {
-
-bool IsDoubleByteAt(std::string_view text, size_t at) {
-  if (at + 1 >= text.size() || !platform::IsCp932LeadByte(static_cast<unsigned char>(text[at]))) return false;
-  auto second = static_cast<unsigned char>(text[at + 1]);
-  return second >= 0x40 && second <= 0xFC && second != 0x7F;
-}
-
-void LowerAsciiLetters(std::string& text) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (IsDoubleByteAt(text, i)) {
-      ++i;
-    } else {
-      text[i] = platform::AsciiLower(text[i]);
-    }
-  }
-}
 
 namespace {
 
@@ -40,7 +24,7 @@ void AppendNumber(std::string& out, std::int64_t value, int digits) {
 
 void WriteName(EntryLine& line, std::string_view name) {
   line.assign(name);
-  LowerAsciiLetters(line);
+  platform::LowerAsciiLetters(line);
 }
 
 }  // namespace
@@ -80,12 +64,6 @@ EntryLine FormFolderLine(std::string_view name) {
   EntryLine line;
   WriteFolderLine(line, name);
   return line;
-}
-
-bool StartsWithBucketKey(std::string_view entry) {
-  if (entry.empty()) return false;
-  char c = entry.front();
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
 }
 
 }  // namespace model

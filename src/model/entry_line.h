@@ -18,14 +18,6 @@ namespace model {
 
 using EntryLine = std::string;
 
-// Whether the byte at `at` begins a double-byte character: a CP932 lead
-// byte followed by a byte that can be its second.
-bool IsDoubleByteAt(std::string_view text, size_t at);
-
-// Every single-byte letter "A" to "Z" becomes its lower-case letter; the
-// second byte of a double-byte character stays as it is.
-void LowerAsciiLetters(std::string& text);
-
 // A file line from the name as listed, the full size (only its low 32 bits
 // are written, as a signed number) and the local last-write time.
 EntryLine FormFileLine(std::string_view name, std::uint64_t size, const platform::LocalTime& time);
@@ -37,7 +29,20 @@ EntryLine FormFolderLine(std::string_view name);
 void WriteFileLine(EntryLine& line, std::string_view name, std::uint64_t size, const platform::LocalTime& time);
 void WriteFolderLine(EntryLine& line, std::string_view name);
 
-// Whether an entry belongs to one of the 36 buckets "0"-"9", "a"-"z".
-bool StartsWithBucketKey(std::string_view entry);
+// The entries are grouped by their first byte into 36 buckets, "0" to "9"
+// and then "a" to "z"; entries of other first bytes are in none.
+inline constexpr int kBuckets = 36;
+
+// The bucket of an entry, 0 to 35, or -1 when it is in none.
+inline int BucketOf(std::string_view entry) {
+  if (entry.empty()) return -1;
+  const char c = entry.front();
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'z') return 10 + (c - 'a');
+  return -1;
+}
+
+// Whether an entry belongs to one of the buckets.
+inline bool StartsWithBucketKey(std::string_view entry) { return BucketOf(entry) >= 0; }
 
 }  // namespace model

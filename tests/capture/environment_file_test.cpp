@@ -65,7 +65,7 @@ TEST(EnvironmentFile, PathFromTheTypedText) {
       {"my.env.1", "/env/my.WSE"},     {"", "/env/.WSE"},               {".hidden", "/env/.WSE"},
       {"*.WES", "/env/*.WSE"},
   };
-  for (const auto& c : cases) EXPECT_EQ(capture::EnvironmentFilePath("/env/", c.typed), c.path) << c.typed;
+  for (const auto& c : cases) EXPECT_EQ(capture::SavePath("/env/", c.typed), c.path) << c.typed;
 }
 
 TEST(EnvironmentFile, NamesThatCannotStandInAFileName) {
@@ -79,6 +79,8 @@ TEST(EnvironmentFile, NamesThatCannotStandInAFileName) {
       {"\x95\x5c", true},  // 表: its second byte is a backslash
       {"\x83\x5c", true},  // ソ
       {"\x83\x7c", true},  // a second byte "|"
+      {"\x83*", true},    // a lead byte takes whatever byte follows it
+      {"a\x83", true},
       {"\xb1\x5c", false},  // half-width ｱ is one byte: the backslash stands alone
       {"\x82\xa0/", false},
   };

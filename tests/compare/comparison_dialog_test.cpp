@@ -515,7 +515,7 @@ TEST_F(WholeCycle, LiveScanThatCannotListAFolderStopsTheComparison) {
 
 TEST_F(WholeCycle, IndexAndRemainderOnTheDialog) {
   CompareShown("現在の環境", "before.WSE", false, false);
-  const int f = static_cast<int>(compare::kBucketKeys.find('f'));
+  const int f = 15;  // the bucket of "f": "0" to "9" and "a" to "e" come first
   EXPECT_EQ(Form3->TopCount[0][f], 1);  // fonts
   EXPECT_EQ(Form3->TopCount[2][f], 1);
   EXPECT_EQ(Form3->TopStart[3][35], 1);  // kernel32.dll, then the remainder

@@ -119,7 +119,7 @@ TEST(TopWordCheck, IndexesRunsOfKeysEndToEnd) {
   const auto& start = run.index.TopStart;
   EXPECT_EQ(run.hooks.pumps, 148);
 
-  auto slot = [](char key) { return static_cast<int>(compare::kBucketKeys.find(key)); };
+  auto slot = [](char key) { return static_cast<int>(std::string_view("0123456789abcdefghijklmnopqrstuvwxyz").find(key)); };
   EXPECT_EQ(count[0][slot('0')], 2);
   EXPECT_EQ(count[0][slot('a')], 1);
   EXPECT_EQ(start[0][slot('a')], 2);

@@ -37,7 +37,7 @@ class ReaderTest : public testing::Test {
     std::ofstream(dir_ / disk_name, std::ios::binary) << bytes;
   }
   ReadOutcome Read(const std::string& name, bool cancel = false) {
-    return compare::ReadEnvironmentFile(dir_.string() + "/", name, win_, sys_, cancel);
+    return compare::ReadEnvironmentFile(dir_.string() + "/", {name}, win_, sys_, cancel);
   }
 
   std::filesystem::path dir_;
@@ -159,7 +159,7 @@ TEST_F(ReaderTest, OnlyRegularFilesAreRead) {
   for (const auto& [name, expected] : cases) {
     auto read = std::async(std::launch::async, [this, name = std::string(name)] {
       EnvironmentTable win, sys;
-      ReadOutcome outcome = compare::ReadEnvironmentFile(dir_.string() + "/", name, win, sys, false);
+      ReadOutcome outcome = compare::ReadEnvironmentFile(dir_.string() + "/", {name}, win, sys, false);
       if (outcome != ReadOutcome::Loaded && (win.owned || sys.owned)) ADD_FAILURE() << name << ": entries kept";
       return outcome;
     });
@@ -216,7 +216,7 @@ TEST_F(ReaderTest, ReadsNoFurtherThanTheSizeAtOpen) {
     ++ticks;
     more << kWinIni << "\r\n" << std::flush;
   };
-  EXPECT_EQ(compare::ReadEnvironmentFile(dir_.string() + "/", "growing.WSE", win_, sys_, false, grow),
+  EXPECT_EQ(compare::ReadEnvironmentFile(dir_.string() + "/", {"growing.WSE"}, win_, sys_, false, grow),
             ReadOutcome::ReadFailure);
   EXPECT_EQ(win_.entries.size(), 200000u);
   EXPECT_EQ(win_.entries[199999], kWinIni + "\n");
@@ -243,13 +243,13 @@ class ReadAheadTest : public ReaderTest {};
 TEST_F(ReadAheadTest, GivesWhatTheReaderGivesAndCanBeAbandonedMidway) {
   Write("env.WSE", "[* Windows Folder *]\n1\n" + kWinIni + "\n[* System Folder *]\n0\n");
   {
-    compare::ReadAhead ahead(dir_.string() + "/", "env.WSE", win_, sys_);
+    compare::ReadAhead ahead(dir_.string() + "/", {"env.WSE"}, win_, sys_);
     int waits = 0;
     EXPECT_EQ(ahead.Outcome([&] { ++waits; }), ReadOutcome::Loaded);
     EXPECT_EQ(win_.entries, std::vector<std::string>{kWinIni + "\n"});
   }
   {
-    compare::ReadAhead ahead(dir_.string() + "/", "missing.WSE", win_, sys_);
+    compare::ReadAhead ahead(dir_.string() + "/", {"missing.WSE"}, win_, sys_);
     EXPECT_EQ(ahead.Outcome([] {}), ReadOutcome::CannotOpen);
   }
   // 64 MiB of entries, dropped at once: the reading stops at its next 4 MiB,
@@ -258,7 +258,7 @@ TEST_F(ReadAheadTest, GivesWhatTheReaderGivesAndCanBeAbandonedMidway) {
   for (int i = 0; i < (64 << 20) / 64; ++i) entries += std::string(62, 'x') + "*\n";
   Write("big.WSE", "[* Windows Folder *]\n1000000\n" + entries + "[* System Folder *]\n0\n");
   EnvironmentTable win, sys;
-  { compare::ReadAhead ahead(dir_.string() + "/", "big.WSE", win, sys); }
+  { compare::ReadAhead ahead(dir_.string() + "/", {"big.WSE"}, win, sys); }
   for (std::string_view entry : win.entries) ASSERT_EQ(entry.size(), 64u);
   model::ReleaseTable(win);
 }

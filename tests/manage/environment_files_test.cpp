@@ -31,8 +31,8 @@ class EnvironmentFiles : public testing::Test {
 std::vector<std::string> Sorted(const std::vector<manage::EnvironmentFile>& files) {
   std::vector<std::string> names;
   for (const manage::EnvironmentFile& file : files) {
-    EXPECT_EQ(file.name, file.disk_name) << "an ASCII name is its own CP932 form";
-    names.push_back(file.disk_name);
+    EXPECT_EQ(file.Cp932(), file.bytes) << "an ASCII name is its own CP932 form";
+    names.push_back(file.bytes);
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -71,15 +71,15 @@ TEST_F(EnvironmentFiles, DeletesOnlyPlainNamesOfItsOwnDirectory) {
   Touch("a.WSE");
   const std::string sub_dir = env_dir_ + "sub/";
   for (const char* name : {"../a.WSE", "x.WSE/../../a.WSE", "", ".", ".."}) {
-    EXPECT_FALSE(manage::DeleteEnvironmentFile(sub_dir, name)) << name;
+    EXPECT_FALSE(manage::DeleteEnvironmentFile(sub_dir, {name})) << name;
   }
   EXPECT_TRUE(fs::exists(root_ / "a.WSE"));
   EXPECT_TRUE(fs::exists(root_ / "sub"));
 
-  EXPECT_EQ(manage::EnvironmentFilePath(sub_dir, "x.WSE"), root_.string() + "/sub/x.WSE");
-  EXPECT_TRUE(manage::DeleteEnvironmentFile(sub_dir, "x.WSE"));
+  EXPECT_EQ(manage::EnvironmentFilePath(sub_dir, {"x.WSE"}), root_.string() + "/sub/x.WSE");
+  EXPECT_TRUE(manage::DeleteEnvironmentFile(sub_dir, {"x.WSE"}));
   EXPECT_FALSE(fs::exists(root_ / "sub" / "x.WSE"));
-  EXPECT_FALSE(manage::DeleteEnvironmentFile(sub_dir, "x.WSE")) << "already gone";
+  EXPECT_FALSE(manage::DeleteEnvironmentFile(sub_dir, {"x.WSE"})) << "already gone";
 }
 
 // A typed name (CP932) stands for the file of exactly that name, else the one
@@ -114,8 +114,9 @@ TEST(ResolveTypedName, ExactThenListedFormThenAsciiCase) {
     std::string pattern = (fs::temp_directory_path() / "nupeluka-resolve-XXXXXX").string();
     const fs::path root = mkdtemp(pattern.data());
     for (const std::string& name : c.on_disk) std::ofstream(root / name) << "x";
-    EXPECT_EQ(manage::ResolveTypedName(root.string() + "/", platform::Cp932FromUtf8(c.typed)), c.opens)
-        << c.typed << " among " << c.on_disk.front();
+    const std::optional<manage::EnvironmentFile> file =
+        manage::ResolveTypedName(root.string() + "/", platform::Cp932FromUtf8(c.typed));
+    EXPECT_EQ(file ? std::optional(file->bytes) : std::nullopt, c.opens) << c.typed << " among " << c.on_disk.front();
     fs::remove_all(root);
   }
 }
@@ -123,14 +124,16 @@ TEST(ResolveTypedName, ExactThenListedFormThenAsciiCase) {
 TEST_F(EnvironmentFiles, ListedNamesKeepTheirSpellingOnDisk) {
   for (const char* name : {"x〜.WSE", "x～.WSE", "한.WSE", "a\tb.WSE"}) Touch(name);
   std::vector<manage::EnvironmentFile> files = manage::SearchEnvironmentFiles(env_dir_, false).files;
-  std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.disk_name < b.disk_name; });
-  const std::vector<manage::EnvironmentFile> expected = {
+  std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.bytes < b.bytes; });
+  std::vector<std::pair<std::string, std::string>> listed;  // CP932 form, name on disk
+  for (const manage::EnvironmentFile& file : files) listed.emplace_back(file.Cp932(), file.bytes);
+  const std::vector<std::pair<std::string, std::string>> expected = {
       {"a\tb.WSE", "a\tb.WSE"},
       {"x\x81\x60.WSE", "x〜.WSE"},
       {"x\x81\x60.WSE", "x～.WSE"},
       {"?.WSE", "한.WSE"},
   };
-  EXPECT_EQ(files, expected);
+  EXPECT_EQ(listed, expected);
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ class NamesOnDisk : public testing::Test {
   std::vector<std::string> ListedOnDisk() const {
     std::vector<std::string> names;
     for (const auto& file : manage::SearchEnvironmentFiles(start_.string() + "/", false).files) {
-      names.push_back(file.disk_name);
+      names.push_back(file.bytes);
     }
     return names;
   }

@@ -82,4 +82,19 @@ TEST(EntryLine, BucketKeys) {
   EXPECT_FALSE(model::StartsWithBucketKey(""));
 }
 
+TEST(EntryLine, BucketOfTheFirstByte) {
+  struct Case {
+    std::string entry;
+    int bucket;
+  } cases[] = {
+      {"0", 0},   {"9x", 9},  {"a", 10},  {"f\t*", 15},     {"z", 35},      {"/", -1},
+      {":", -1},  {"@", -1},  {"A", -1},  {"Z", -1},         {"`", -1},      {"{", -1},
+      {" ", -1},  {"", -1},   {"\x83\x41", -1}, {"\xB1", -1}, {std::string(1, '\0'), -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(model::BucketOf(c.entry), c.bucket) << testing::PrintToString(c.entry);
+    EXPECT_EQ(model::StartsWithBucketKey(c.entry), c.bucket >= 0) << testing::PrintToString(c.entry);
+  }
+}
+
 }  // namespace

@@ -30,7 +30,7 @@ class TempFolder : public ::testing::Test {
     std::map<std::string, platform::FindData> found;
     if (!listing.Open(root_.string(), pattern)) return found;
     platform::FindData entry;
-    while (listing.Next(entry)) found[entry.name] = entry;
+    while (listing.Next(entry)) found[entry.name.Cp932()] = entry;
     return found;
   }
   fs::path root_;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/lists/list_items.h"
+
 #include <string>
 
 namespace {
@@ -57,6 +59,25 @@ TEST(LineList, KeepsItsLinesInMemoryUsedBefore) {
       ASSERT_EQ(both[60000 + i], NumberedLine(2 * i + 1 + round)) << round << " " << i;
     }
   }
+}
+
+// A long line is shown by as many whole characters as fit in 4096 bytes; a
+// lead byte counts two bytes even where its line ends after it.
+TEST(ShownForm, CutBetweenCharacters) {
+  const std::string a4094(4094, 'a'), a4095(4095, 'a');
+  struct Case {
+    const char* what;
+    std::string line, shown;
+  } cases[] = {
+      {"double-byte character at the limit", a4094 + "\x83\x41" "b", a4094 + "\x83\x41"},
+      {"double-byte character across the limit", a4095 + "\x83\x41", a4095},
+      {"lone lead byte at the limit", a4095 + "\x83", a4095},
+      {"lead byte before the line feed at the limit", a4095 + "\x83\n", a4095},
+      {"lone lead byte of a short line", "ab\x83", "ab\x83"},
+      {"lead byte before the line end", "a\x83\r\n", "a\x83"},
+      {"tabs and line end", "x\ty\r\n", "x y"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::ShownForm(c.line), c.shown) << c.what;
 }
 
 }  // namespace

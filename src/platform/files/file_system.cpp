@@ -13,6 +13,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include "platform/text/characters.h"
 #include "platform/text/text_codec.h"
 
 namespace platform {
@@ -142,7 +143,7 @@ bool MatchesWildcard(std::string_view name, std::string_view pattern) {
   // Iterative glob with one backtrack point for the last '*'.
   size_t n = 0, p = 0, star = std::string_view::npos, resume = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || AsciiUpper(pattern[p]) == AsciiUpper(name[n]))) {
+    if (p < pattern.size() && (pattern[p] == '?' || AsciiLower(pattern[p]) == AsciiLower(name[n]))) {
       ++n;
       ++p;
     } else if (p < pattern.size() && pattern[p] == '*') {
@@ -231,16 +232,16 @@ bool DirectoryListing::Next(FindData& entry) {
   for (; reached_; Advance()) {
     std::optional<FileFacts> facts = Examine(reader_.Descriptor(), name_.c_str(), directory_hint_);
     if (!facts) continue;
-    entry = FindData{facts->directory, facts->size, facts->last_write, Cp932FromUtf8(name_), name_};
+    entry = FindData{facts->directory, facts->size, facts->last_write, NativePath{name_}};
     Advance();
     return true;
   }
   return false;
 }
 
-std::string DiskName(std::string_view cp932) {
-  return Utf8FromCp932(cp932).value_or(std::string(cp932));
-}
+std::string NativePath::Cp932() const { return Cp932FromUtf8(bytes); }
+
+NativePath DiskName(std::string_view cp932) { return NativePath{Utf8FromCp932(cp932).value_or(std::string(cp932))}; }
 
 bool SomethingAt(const std::string& disk_path) {
   struct stat status {};

@@ -1,6 +1,6 @@
 // Operating-system services the program needs, in the shape its callers
-// expect: paths as the disk spells them, names beside their CP932 forms, the
-// platform's wildcard rules, local calendar times.
+// expect: paths and names as the disk spells them, giving their CP932 forms,
+// the platform's wildcard rules, local calendar times.
 #pragma once
 
 #include <cstdint>
@@ -56,13 +56,22 @@ class LocalClock {
   Hour hours_[64];
 };
 
+// A name or path exactly as the disk spells it, told apart by its type from
+// the CP932 texts that lists, messages and other calls take.
+struct NativePath {
+  std::string bytes;
+
+  // The CP932 form: "?" for a character without one.
+  std::string Cp932() const;
+  bool operator==(const NativePath&) const = default;
+};
+
 // One entry of a directory listing.
 struct FindData {
   bool directory = false;
   std::uint64_t size = 0;
   std::int64_t last_write = 0;  // seconds since 1970-01-01 UTC
-  std::string name;             // CP932, "?" for a character without a form
-  std::string disk_name;        // exactly as on disk
+  NativePath name;
 };
 
 // What a listing tells of one directory entry.
@@ -132,12 +141,6 @@ class DirectoryListing {
   bool reached_ = false;
 };
 
-// A path exactly as the disk spells it, told apart by its type from the
-// CP932 paths that other calls take.
-struct NativePath {
-  std::string bytes;
-};
-
 // Whether anything, a dangling link included, stands at a path as on disk.
 bool SomethingAt(const std::string& disk_path);
 
@@ -147,6 +150,6 @@ bool DeleteFile(std::string_view path);
 
 // A name or path typed in CP932 as the disk spells it; bytes that are not
 // CP932 stay as they are.
-std::string DiskName(std::string_view cp932);
+NativePath DiskName(std::string_view cp932);
 
 }  // namespace platform

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "platform/text/text_codec.h"
+#include "platform/text/characters.h"
 
 namespace platform {
 namespace {
@@ -140,7 +140,7 @@ std::string ShownForm(std::string_view line) {
   while (end > 0 && (line[end - 1] == '\n' || line[end - 1] == '\r')) --end;
   size_t cut = 0;
   while (cut < end) {
-    size_t next = cut + (IsCp932LeadByte(static_cast<unsigned char>(line[cut])) ? 2 : 1);
+    size_t next = cut + Cp932CharacterLength(line, cut, SecondByte::Any);
     if (next > kShownBytes) break;
     cut = std::min(next, end);
   }

@@ -3,8 +3,11 @@
 #include <iconv.h>
 #include <langinfo.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
+
+#include "platform/text/characters.h"
 
 namespace platform {
 namespace {
@@ -94,7 +97,7 @@ std::string TerminalFromCp932(std::string_view cp932) {
   if (IsAscii(cp932)) return std::string(cp932);
   static Converter converter(nl_langinfo(CODESET), "CP932");
   auto character = [](std::string_view rest) {
-    return IsCp932LeadByte(static_cast<unsigned char>(rest[0])) && rest.size() > 1 ? size_t{2} : size_t{1};
+    return std::min(Cp932CharacterLength(rest, 0, SecondByte::Any), rest.size());
   };
   return *converter.Convert(cp932, [](std::string& out) { out += '?'; }, character);
 }

@@ -23,14 +23,6 @@ std::string DisplayUtf8FromCp932(std::string_view cp932);
 // character it has no form for becomes '?'.
 std::string TerminalFromCp932(std::string_view cp932);
 
-// Whether a byte begins a double-byte CP932 character.
-inline bool IsCp932LeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
-// A byte "a" to "z" or "A" to "Z" in the other case; every other byte as it
-// is (the caller steps over the second bytes of double-byte characters).
-inline char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
-inline char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; }
-
 // The system's texts are written in the source as UTF-8 literals and held as
 // CP932: "ヌペルカ"_sjis.
 namespace literals {
