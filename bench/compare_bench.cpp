@@ -40,8 +40,8 @@
 #include "environment_pair.h"
 #include "forms/texts.h"
 #include "forms/windows.h"
-#include "platform/toolkit/application.h"
 #include "platform/text/text_codec.h"
+#include "platform/toolkit/application.h"
 
 extern char** environ;
 

@@ -9,11 +9,11 @@
 #include "forms/texts.h"
 #include "forms/windows.h"
 #include "manage/delete_dialog.h"
-#include "progress/progress_window.h"
-#include "platform/toolkit/application.h"
 #include "platform/files/atomic_file.h"
-#include "platform/text/error.h"
 #include "platform/files/file_system.h"
+#include "platform/text/error.h"
+#include "platform/toolkit/application.h"
+#include "progress/progress_window.h"
 
 using namespace platform;
 

@@ -7,11 +7,11 @@
 #include "app/form1.h"
 #include "capture/naming_dialog.h"
 #include "compare/comparison_dialog.h"
-#include "results/result_window.h"
 #include "manage/delete_dialog.h"
 #include "manage/list_dialog.h"
 #include "platform/toolkit/application.h"
 #include "progress/progress_window.h"
+#include "results/result_window.h"
 #include "session/session.h"
 
 class ProgramWindows {

@@ -2,9 +2,9 @@
 
 #include "capture/folder_scan.h"
 #include "forms/texts.h"
+#include "platform/files/file_system.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/controls.h"
-#include "platform/files/file_system.h"
 
 namespace capture {
 namespace {

@@ -3,12 +3,12 @@
 #include "capture/environment_file.h"
 #include "capture/live_scan.h"
 #include "forms/texts.h"
-#include "platform/toolkit/application.h"
 #include "platform/files/atomic_file.h"
+#include "platform/files/file_errors.h"
 #include "platform/process/background_work.h"
 #include "platform/text/error.h"
-#include "platform/files/file_errors.h"
 #include "platform/text/text_codec.h"
+#include "platform/toolkit/application.h"
 #include "progress/operation.h"
 
 using namespace platform;

@@ -8,8 +8,8 @@
 #include "compare/environment_reader.h"
 #include "forms/texts.h"
 #include "platform/files/atomic_file.h"
-#include "platform/text/error.h"
 #include "platform/files/file_system.h"
+#include "platform/text/error.h"
 #include "platform/text/text_codec.h"
 #include "results/report.h"
 

@@ -6,8 +6,8 @@
 #include "forms/texts.h"
 #include "forms/windows.h"
 #include "manage/environment_files.h"
-#include "platform/toolkit/application.h"
 #include "platform/files/file_errors.h"
+#include "platform/toolkit/application.h"
 #include "progress/operation.h"
 #include "results/result_window.h"
 

@@ -8,8 +8,8 @@
 #include <new>
 #include <string>
 
-#include "platform/memory/large_memory.h"
 #include "platform/files/regular_file.h"
+#include "platform/memory/large_memory.h"
 
 namespace compare {
 namespace {

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "app/program_windows.h"
-#include "progress/progress_window.h"
 #include "forms/windows.h"
+#include "progress/progress_window.h"
 #include "support/gui.h"
 
 namespace {

@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/text/error.h"
 #include "platform/files/file_errors.h"
+#include "platform/text/error.h"
 #include "scratch_folder.h"
 #include "small_device.h"
 

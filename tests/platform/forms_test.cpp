@@ -15,10 +15,10 @@
 #include <gtest/gtest.h>
 
 #include "forms/texts.h"
-#include "platform/toolkit/application.h"
-#include "platform/text/error.h"
-#include "platform/toolkit/forms.h"
 #include "platform/lists/list_items.h"
+#include "platform/text/error.h"
+#include "platform/toolkit/application.h"
+#include "platform/toolkit/forms.h"
 #include "support/gui.h"
 
 namespace {

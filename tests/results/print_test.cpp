@@ -17,8 +17,8 @@
 
 #include "app/program_windows.h"
 #include "forms/windows.h"
-#include "platform/text/error.h"
 #include "platform/print/printer.h"
+#include "platform/text/error.h"
 #include "results/result_window.h"
 #include "support/gui.h"
 

@@ -9,8 +9,8 @@
 
 #include "app/form1.h"
 #include "app/program_windows.h"
-#include "progress/progress_window.h"
 #include "forms/windows.h"
+#include "progress/progress_window.h"
 #include "results/result_window.h"
 #include "support/file_size_limit.h"
 #include "support/gui.h"

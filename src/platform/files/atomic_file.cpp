@@ -13,9 +13,9 @@
 #include <random>
 #include <utility>
 
-#include "platform/text/error.h"
 #include "platform/files/file_attributes.h"
 #include "platform/files/file_errors.h"
+#include "platform/text/error.h"
 #include "platform/text/text_codec.h"
 
 namespace platform {

@@ -12,8 +12,8 @@
 #include <QTemporaryFile>
 
 #include "platform/text/error.h"
-#include "platform/toolkit/qt_text.h"
 #include "platform/text/text_codec.h"
+#include "platform/toolkit/qt_text.h"
 
 namespace platform {
 namespace {

@@ -20,11 +20,11 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/toolkit/dialog_owner.h"
 #include "platform/files/file_errors.h"
+#include "platform/text/text_codec.h"
+#include "platform/toolkit/dialog_owner.h"
 #include "platform/toolkit/forms.h"
 #include "platform/toolkit/qt_text.h"
-#include "platform/text/text_codec.h"
 #include "platform/window_system/window_system.h"
 
 namespace platform {

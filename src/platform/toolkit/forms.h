@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/toolkit/controls.h"
 #include "platform/files/file_system.h"
+#include "platform/toolkit/controls.h"
 
 namespace platform {
 

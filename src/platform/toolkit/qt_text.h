@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "platform/toolkit/controls.h"
 #include "platform/picture/picture.h"
+#include "platform/toolkit/controls.h"
 
 namespace platform {
 
