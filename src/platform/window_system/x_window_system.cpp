@@ -20,6 +20,16 @@ xcb_atom_t Atom(xcb_connection_t& connection, const char* name) {
   return atom;
 }
 
+// A client message of the given type about the window, its data still zero.
+xcb_client_message_event_t ClientMessage(QWidget& window, xcb_atom_t type) {
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = static_cast<xcb_window_t>(window.winId());
+  message.type = type;
+  return message;
+}
+
 // The source of an activation request: a pager or taskbar, on the user's
 // behalf.
 constexpr std::uint32_t kSourceUser = 2;
@@ -69,11 +79,7 @@ void XWindowSystem::SetDecorations(QWidget& window, const Decorations& decoratio
 }
 
 void XWindowSystem::Activate(QWidget& window) {
-  xcb_client_message_event_t request{};
-  request.response_type = XCB_CLIENT_MESSAGE;
-  request.format = 32;
-  request.window = static_cast<xcb_window_t>(window.winId());
-  request.type = active_window_;
+  xcb_client_message_event_t request = ClientMessage(window, active_window_);
   request.data.data32[0] = kSourceUser;
   request.data.data32[1] = XCB_CURRENT_TIME;
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(&connection_)).data->root;
@@ -83,11 +89,7 @@ void XWindowSystem::Activate(QWidget& window) {
 }
 
 bool XWindowSystem::SendInputMark(QWidget& window, std::uint32_t serial) {
-  xcb_client_message_event_t mark{};
-  mark.response_type = XCB_CLIENT_MESSAGE;
-  mark.format = 32;
-  mark.window = static_cast<xcb_window_t>(window.winId());
-  mark.type = input_mark_;
+  xcb_client_message_event_t mark = ClientMessage(window, input_mark_);
   mark.data.data32[0] = serial;
   // No event mask: the server hands it to the client that made the window.
   xcb_send_event(&connection_, 0, mark.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&mark));
