@@ -538,7 +538,7 @@ class NestedSearches {
 // folders of one name, double-byte names, and names that differ only in
 // bytes "A" to "Z" (second bytes of double-byte characters, or letters).
 Lines RandomEntries(std::mt19937& random, bool line_feeds) {
-  static const char* const names[] = {"a",        "a1",       "b",        "z",  "zz", "_x", "\x95\x5C", "\x95\x5C" "b",
+  static const char* const names[] = {"a",        "a1",       "b",        "z",  "zz", "_x", "\x95\x5C", "\x95\\b",
                                       "0",        "\x83\x41", "\x83\x61", "aB", "ab"};
   Lines entries(random() % 12);
   for (auto& e : entries) {
