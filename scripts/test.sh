@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: once in a normal
 # build, which also builds and checks the Debian package, and once under
-# AddressSanitizer and UndefinedBehaviorSanitizer. It writes only under
-# build/ and the temp directory.
+# AddressSanitizer and UndefinedBehaviorSanitizer; then builds everything
+# with Clang and runs the reader's fuzz target. It writes only under build/
+# and the temp directory.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/install-deps.sh" --test
@@ -27,6 +28,11 @@ run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUPELUKA_BENCH=
 
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DNUPELUKA_SANITIZE=ON
+
+# The program and its tests build with Clang as well (built, not run again).
+CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/clang" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DBUILD_TESTING=ON >/dev/null
+cmake --build "$root/build/clang"
 
 # The environment file reader under libFuzzer for a minute, from the seed
 # corpus: a crash, a leak, a run over 10 s or over 1 GiB fails.
