@@ -69,23 +69,12 @@ void TMyGUI::FormHide(TObject*) {
 
 void TMyGUI::CancelButtonClick(TObject*) { session_.bCancel = true; }
 
-namespace {
-
-// How often work lets messages through when it is not forced to: a fast
-// operation reaches a frame change every fraction of a millisecond, and
-// drawing each would cost more than the work.
-constexpr auto kPassEvery = std::chrono::milliseconds(16);
-
-std::chrono::steady_clock::time_point last_pass;
-
-void PassMessages() {
+void TMyGUI::PassMessages() {
   Application->ProcessMessages();
-  last_pass = std::chrono::steady_clock::now();
+  last_pass_ = std::chrono::steady_clock::now();
 }
 
-bool PassDue() { return std::chrono::steady_clock::now() - last_pass >= kPassEvery; }
-
-}  // namespace
+bool TMyGUI::PassDue() const { return std::chrono::steady_clock::now() - last_pass_ >= kPassEvery; }
 
 void TMyGUI::MoveHamu() {
   std::int32_t& count = session_.HamuCount;

@@ -2,6 +2,8 @@
 // button, shown during every long operation.
 #pragma once
 
+#include <chrono>
+
 #include "platform/toolkit/forms.h"
 #include "session/session.h"
 
@@ -33,5 +35,14 @@ class TMyGUI : public platform::TForm {
   void Breathe();
 
  private:
+  // How often work lets messages through when it is not forced to: a fast
+  // operation reaches a frame change every fraction of a millisecond, and
+  // drawing each would cost more than the work.
+  static constexpr std::chrono::milliseconds kPassEvery{8};
+
+  void PassMessages();
+  bool PassDue() const;
+
   Session& session_;
+  std::chrono::steady_clock::time_point last_pass_;
 };
