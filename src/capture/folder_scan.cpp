@@ -103,7 +103,13 @@ class Examiner {
     changed_.notify_all();
   }
   // The last batch handed over and not yet started, taken back.
-  std::optional<Batch> TakeBack() { return Pop(handed_); }
+  std::optional<Batch> TakeBack() {
+    std::lock_guard lock(mutex_);
+    if (handed_.empty()) return std::nullopt;
+    Batch batch = std::move(handed_.back());
+    handed_.pop_back();
+    return batch;
+  }
   // A batch examined, if one is; with `wait`, waits for one while any is
   // being examined.
   std::optional<Batch> TakeExamined(bool wait) {
@@ -116,14 +122,6 @@ class Examiner {
   }
 
  private:
-  std::optional<Batch> Pop(std::deque<Batch>& batches) {
-    std::lock_guard lock(mutex_);
-    if (batches.empty()) return std::nullopt;
-    Batch batch = std::move(batches.back());
-    batches.pop_back();
-    return batch;
-  }
-
   void Run() {
     std::unique_lock lock(mutex_);
     while (true) {

@@ -253,7 +253,7 @@ bool TForm3::ReadEnvironment(const std::optional<manage::EnvironmentFile>& file,
   progress::WindowTicks ticks(*MyGUI, session_);
   auto tick = [&ticks] { ticks.Breathe(); };
   return Stops(file ? compare::ReadEnvironmentFile(session_.EnvDir, *file, windows, system, session_.bCancel, tick)
-                         : compare::ReadOutcome::CannotOpen,
+                    : compare::ReadOutcome::CannotOpen,
                messages);
 }
 
