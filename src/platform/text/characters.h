@@ -15,6 +15,13 @@ inline bool IsCp932LeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) |
 // Whether a byte can stand second in a double-byte character.
 inline bool IsCp932SecondByte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
 
+// Whether every byte is below 0x80, so that each is a character of its own.
+inline bool IsSingleByteText(std::string_view text) {
+  unsigned char any = 0;
+  for (const char c : text) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
+}
+
 // What a lead byte takes for its second byte.
 enum class SecondByte {
   Any,    // the byte after it, whatever it is; at the end of the text the
