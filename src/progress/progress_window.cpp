@@ -12,6 +12,9 @@ using namespace platform;
 TMyGUI::TMyGUI(Session& session) : TForm("MyGUI"), session_(session) {
   SetBorder(TBorderStyle::None, {});
   SetStayOnTop(true);
+  // Work changes the frame and the message far more often than a screen
+  // shows them; drawing each change would cost more than the work.
+  SetDrawingInterval(kDrawEvery);
   layouts::SizeFrom(*this, layouts::kMyGUI);
   SetColor(cl3DLight);
   SetFont({texts::kFontName, -12});

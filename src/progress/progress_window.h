@@ -39,6 +39,8 @@ class TMyGUI : public platform::TForm {
   // operation reaches a frame change every fraction of a millisecond, and
   // drawing each would cost more than the work.
   static constexpr std::chrono::milliseconds kPassEvery{8};
+  // How often the window draws its changes at most: a screen's refresh.
+  static constexpr std::chrono::milliseconds kDrawEvery{16};
 
   void PassMessages();
   bool PassDue() const;

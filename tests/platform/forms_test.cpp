@@ -1,4 +1,8 @@
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QListView>
@@ -8,6 +12,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -110,6 +116,48 @@ TEST(Forms, EnterPressesTheDefaultButtonOrTheFocusedOne) {
   testing_support::PressKey(other->Widget(), Qt::Key_Return);
   EXPECT_EQ(other_clicks, 1);
   EXPECT_EQ(default_clicks, 1);
+}
+
+// Counts the times a widget is painted.
+struct PaintCounter : QObject {
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// Lets messages through for `ms`, or until `done` holds.
+void PassMessagesFor(int ms, const std::function<bool()>& done = [] { return false; }) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < ms && !done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+TEST(Forms, ChangesWithinTheDrawingIntervalAreDrawnTogetherOnceItIsOver) {
+  TestForm form;
+  form.SetDrawingInterval(std::chrono::milliseconds(400));
+  form.Show();
+  auto* edit = testing_support::Find<QLineEdit>("TestForm", "Edit");
+  PaintCounter counter;
+  edit->installEventFilter(&counter);
+  PassMessagesFor(500);  // shown and drawn, the interval over
+  counter.paints = 0;
+
+  form.Edit->SetText("one");
+  Application->ProcessMessages();
+  EXPECT_EQ(counter.paints, 1) << "a change after the interval is drawn at once";
+
+  form.Edit->SetText("two");
+  Application->ProcessMessages();
+  form.Edit->SetText("three");
+  Application->ProcessMessages();
+  EXPECT_EQ(counter.paints, 1) << "changes within the interval wait";
+
+  PassMessagesFor(3000, [&] { return counter.paints > 1; });
+  PassMessagesFor(100);
+  EXPECT_EQ(counter.paints, 2) << "the waiting changes are drawn, together";
+  EXPECT_EQ(edit->text(), "three");
 }
 
 TEST(Lists, LinesComeBackExactlyAsAdded) {

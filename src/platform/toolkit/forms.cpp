@@ -10,8 +10,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindowStateChangeEvent>
+
+#include <chrono>
 
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/dialog_owner.h"
@@ -25,11 +28,25 @@ namespace platform {
 // button or else to the window's default button.
 class FormWindow : public QWidget {
  public:
-  explicit FormWindow(TForm& form) : QWidget(nullptr), form_(form) {}
+  explicit FormWindow(TForm& form) : QWidget(nullptr), form_(form) {
+    deferred_drawing_.setSingleShot(true);
+    deferred_drawing_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&deferred_drawing_, &QTimer::timeout, this, [this] {
+      QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+    });
+  }
   // Until the border is set, what a plain window has.
   Decorations decorations{.title = true, .window_menu = true, .minimize = true, .maximize = true, .close = true};
+  std::chrono::milliseconds drawing_interval{0};
 
  protected:
+  // The toolkit draws the changes of a window when it takes its update
+  // request; one that comes before the drawing interval is over waits for it.
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::UpdateRequest && DrawingWaits()) return true;
+    return QWidget::event(event);
+  }
+
   void showEvent(QShowEvent* event) override {
     QWidget::showEvent(event);
     if (event->spontaneous()) return;
@@ -81,7 +98,23 @@ class FormWindow : public QWidget {
   }
 
  private:
+  bool DrawingWaits() {
+    if (drawing_interval.count() == 0) return false;
+    const auto now = std::chrono::steady_clock::now();
+    const auto due = last_drawn_ + drawing_interval;
+    if (now >= due) {
+      last_drawn_ = now;
+      return false;
+    }
+    if (!deferred_drawing_.isActive()) {
+      deferred_drawing_.start(std::chrono::ceil<std::chrono::milliseconds>(due - now));
+    }
+    return true;
+  }
+
   TForm& form_;
+  QTimer deferred_drawing_;
+  std::chrono::steady_clock::time_point last_drawn_;
 };
 
 TForm::TForm(const std::string& name) : TControl(new FormWindow(*this)), window_(static_cast<FormWindow*>(widget_)) {
@@ -103,6 +136,8 @@ void TForm::SetCaption(const std::string& caption) { window_->setWindowTitle(ToQ
 std::string TForm::Caption() const { return FromQt(window_->windowTitle()); }
 
 void TForm::SetClientSize(int width, int height) { window_->setFixedSize(width, height); }
+
+void TForm::SetDrawingInterval(std::chrono::milliseconds interval) { window_->drawing_interval = interval; }
 
 void TForm::SetBorder(TBorderStyle style, TBorderIcons icons) {
   Qt::WindowFlags flags = Qt::CustomizeWindowHint;

@@ -1,6 +1,7 @@
 // Top-level windows and the save-file dialog.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ class TForm : public TControl {
   void SetClientSize(int width, int height);
   void SetBorder(TBorderStyle style, TBorderIcons icons);
   void SetStayOnTop(bool on_top);
+  // Changes are drawn together, at most once per interval: one made sooner
+  // after the last drawing shows when the interval is over. Uncovered parts
+  // are drawn at once.
+  void SetDrawingInterval(std::chrono::milliseconds interval);
 
   void Show();  // centred on the screen; to the front when already shown
   void Hide();
