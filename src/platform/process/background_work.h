@@ -6,19 +6,23 @@
 #include <chrono>
 #include <functional>
 #include <future>
-#include <system_error>
+#include <memory>
 
 namespace platform {
+
+// Runs `work` on a thread of its own: one that finished earlier work and
+// waits for more, or a new one. False when no thread can be had.
+bool RunAside(std::function<void()> work);
 
 // `work` started on a thread of its own; a future that is not valid when no
 // thread can be had.
 template <typename Work>
 auto StartAside(Work work) -> std::future<decltype(work())> {
-  try {
-    return std::async(std::launch::async, std::move(work));
-  } catch (const std::system_error&) {
-    return {};
-  }
+  using Result = decltype(work());
+  auto task = std::make_shared<std::packaged_task<Result()>>(std::move(work));
+  std::future<Result> done = task->get_future();
+  if (!RunAside([task] { (*task)(); })) return {};
+  return done;
 }
 
 // What a started work gives, waited for with `tick` called about every
