@@ -204,16 +204,13 @@ void ByteBuffer::reserve(size_t bytes) {
   mapped_ = true;
 }
 
-void ByteBuffer::append(std::string_view bytes) {
-  if (bytes.empty()) return;
-  if (size_ + bytes.size() > capacity_) {
-    // The bytes may be this buffer's own, which growing can move.
-    const std::less_equal<const char*> at_or_before;
-    const bool own = at_or_before(data_, bytes.data()) && !at_or_before(data_ + size_, bytes.data());
-    const size_t offset = own ? static_cast<size_t>(bytes.data() - data_) : 0;
-    reserve(std::max(size_ + bytes.size(), capacity_ * 2));
-    if (own) bytes = std::string_view(data_ + offset, bytes.size());
-  }
+void ByteBuffer::AppendGrowing(std::string_view bytes) {
+  // The bytes may be this buffer's own, which growing can move.
+  const std::less_equal<const char*> at_or_before;
+  const bool own = at_or_before(data_, bytes.data()) && !at_or_before(data_ + size_, bytes.data());
+  const size_t offset = own ? static_cast<size_t>(bytes.data() - data_) : 0;
+  reserve(std::max(size_ + bytes.size(), capacity_ * 2));
+  if (own) bytes = std::string_view(data_ + offset, bytes.size());
   std::memcpy(data_ + size_, bytes.data(), bytes.size());
   size_ += bytes.size();
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace platform {
@@ -45,9 +46,14 @@ class ByteBuffer {
   size_t size() const { return size_; }
   // Room for this many bytes in all; throws std::bad_alloc when there is none.
   void reserve(size_t bytes);
-  void append(std::string_view bytes);
+  void append(std::string_view bytes) {
+    if (bytes.size() > capacity_ - size_) return AppendGrowing(bytes);
+    if (!bytes.empty()) std::memcpy(data_ + size_, bytes.data(), bytes.size());
+    size_ += bytes.size();
+  }
 
  private:
+  void AppendGrowing(std::string_view bytes);
   void Free();
   char* data_ = nullptr;
   size_t size_ = 0;
