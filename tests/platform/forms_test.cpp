@@ -237,11 +237,15 @@ TEST(Lists, ALongSortPausesBetweenItsStepsAndEndsInByteOrder) {
     lines.push_back(start + std::to_string(random() % 50000) + end);
     if (i % 1000 == 0) lines.push_back(start + end.substr(0, random() % (end.size() + 1)));
   }
-  int pauses = 0;
-  form.List->Items().Assign(platform::LineList(lines), [&pauses] { ++pauses; });
-  std::sort(lines.begin(), lines.end());
-  EXPECT_EQ(HeldLines(form.List->Items()), lines);
-  EXPECT_GE(pauses, 6);
+  std::vector<std::string> sorted = lines;
+  std::sort(sorted.begin(), sorted.end());
+  // As generated, and newest first, as a folder may be read.
+  for (const std::vector<std::string>& given : {lines, std::vector<std::string>(sorted.rbegin(), sorted.rend())}) {
+    int pauses = 0;
+    form.List->Items().Assign(platform::LineList(given), [&pauses] { ++pauses; });
+    EXPECT_EQ(HeldLines(form.List->Items()), sorted);
+    EXPECT_GE(pauses, 6);
+  }
 }
 
 TEST(Lists, EmptyingComboItemsKeepsItsText) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <random>
 
 #include "platform/text/characters.h"
 
@@ -59,10 +60,12 @@ class SortInSteps {
 
   // The order of `lines` as indices, sorted.
   void Sort(Order& order) {
-    Keys keys(order.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-      std::string_view text = lines_[order[i]];
-      keys[i] = SortKey{Packed(text, 0, 8), static_cast<std::uint32_t>(Packed(text, 8, 4)), order[i]};
+    // Filled as made, so that the fresh memory is met between pauses.
+    Keys keys;
+    keys.reserve(order.size());
+    for (const std::uint32_t line : order) {
+      std::string_view text = lines_[line];
+      keys.push_back(SortKey{Packed(text, 0, 8), static_cast<std::uint32_t>(Packed(text, 8, 4)), line});
       Done(1);
     }
     Sort(keys.begin(), keys.end(), 64);
@@ -96,10 +99,13 @@ class SortInSteps {
     Done(last - first);
   }
 
-  SortKey MiddleOfThree(KeyIt first, KeyIt last) const {
-    const SortKey& a = *first;
-    const SortKey& b = *(first + (last - first) / 2);
-    const SortKey& c = *(last - 1);
+  // The middle of three lines taken at random places. Lines taken at fixed
+  // places split some orders badly again and again: a folder read newest
+  // first, once split, leaves its largest lines at the first, the middle and
+  // the last place of the parts.
+  SortKey MiddleOfThree(KeyIt first, KeyIt last) {
+    auto any = [&] { return *(first + static_cast<std::ptrdiff_t>(random_() % static_cast<std::uint64_t>(last - first))); };
+    const SortKey a = any(), b = any(), c = any();
     if (Less(a, b)) return Less(b, c) ? b : (Less(a, c) ? c : a);
     return Less(a, c) ? a : (Less(b, c) ? c : b);
   }
@@ -131,6 +137,7 @@ class SortInSteps {
   const LineList& lines_;
   const std::function<void()>& pause_;
   std::ptrdiff_t work_ = 0;
+  std::minstd_rand random_;  // the same places each time: the same work
 };
 
 }  // namespace
