@@ -9,8 +9,9 @@ namespace capture {
 
 // Scans both folders into WinFiles and SysFiles, ticking once per directory
 // entry and stopping in the Windows folder when a cancel is requested (left
-// requested for the caller). A long sort lets the windows breathe too. The hidden list boxes keep the sorted
-// lines. False when a folder could not be listed, after saying so.
+// requested for the caller). A long sort lets the windows breathe too. The
+// hidden list boxes keep the sorted lines. False when a folder could not be
+// listed, after saying so.
 bool ScanLiveEnvironment(Session& session, progress::Progress& progress);
 
 }  // namespace capture

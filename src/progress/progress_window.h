@@ -36,8 +36,8 @@ class TMyGUI : public platform::TForm {
 
  private:
   // How often work lets messages through when it is not forced to: a fast
-  // operation reaches a frame change every fraction of a millisecond, and
-  // drawing each would cost more than the work.
+  // operation reaches a frame change every fraction of a millisecond, and a
+  // pass at each would cost more than the work.
   static constexpr std::chrono::milliseconds kPassEvery{8};
   // How often the window draws its changes at most: a screen's refresh.
   static constexpr std::chrono::milliseconds kDrawEvery{16};
