@@ -17,7 +17,8 @@
 // (/dev/shm, or $NUPELUKA_BENCH_DIR), the System folder small; timed from
 // the press on the naming dialog's OK, the name typed, to the progress
 // window unmapped; the .WSE is removed between runs. Against
-// `find -maxdepth 1 -printf '%f %s %TY\n'` and `find -maxdepth 1 | LC_ALL=C sort > file`.
+// `find -maxdepth 1 -printf '%f %s %TY\n'`, `find -maxdepth 1 | LC_ALL=C sort > file`
+// and read_floor (every name read, each one examined: the read floor).
 //
 // Each press is also watched for the longest stretch without a pass of the
 // program's message loop (the longest gap between its answers to
@@ -323,7 +324,8 @@ void RunCapture(const Options& options) {
                  timed_press,
                  {{"find -printf", "find " + Quoted(windows) + " -maxdepth 1 -printf '%f %s %TY\\n' >/dev/null"},
                   {"find+sort", "find " + Quoted(windows) + " -maxdepth 1 | LC_ALL=C sort > " +
-                                    Quoted(session.StartDirectory() / "found.txt")}},
+                                    Quoted(session.StartDirectory() / "found.txt")},
+                  {"read floor", Quoted(NUPELUKA_READ_FLOOR) + " " + Quoted(windows)}},
                  [&] { return saved_bytes; }};
   Measure(run, options);
 }
