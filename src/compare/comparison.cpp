@@ -348,6 +348,7 @@ bool Comparison::ListInTwo(std::int32_t first, std::int32_t end, bool test_cance
 // Folders, and entries without "*", have no size or date. A size difference
 // is listed once, without looking at the date.
 void Comparison::CheckSizeAndDate(std::string_view cmp_entry, std::string_view base_entry, ResultList& changed) const {
+  if (cmp_entry == base_entry) return;  // most pairs: nothing differs
   const size_t star = cmp_entry.find('*');
   if (star == std::string_view::npos || IsFolderLine(cmp_entry, star)) return;
   const size_t cmp_date = DateMarker(cmp_entry, star);

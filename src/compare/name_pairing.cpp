@@ -197,6 +197,9 @@ std::pair<size_t, size_t> Half(size_t count, int part) {
   return part == 0 ? std::pair{size_t{0}, middle} : std::pair{middle, count};
 }
 
+// Whether two entries share their name part; equal lines, most pairs, at once.
+bool SameEntryName(std::string_view a, std::string_view b) { return a == b || SameName(NameKey(a), NameKey(b)); }
+
 // Whether every pair found shares its name part: a hash shared by two names
 // pairs them.
 bool PairsShareNames(EntryRun cmp, EntryRun base, const Pairs& pairs, const Pace& pace) {
@@ -205,9 +208,7 @@ bool PairsShareNames(EntryRun cmp, EntryRun base, const Pairs& pairs, const Pace
     const auto [from, to] = Half(pairs.partner.size(), part);
     for (size_t i = from; i < to && !differ; ++i) {
       const std::int32_t partner = pairs.partner[i];
-      if (partner >= 0 && !SameName(NameKey(cmp[cmp.first + static_cast<std::int32_t>(i)]), NameKey(base[partner]))) {
-        differ = true;
-      }
+      if (partner >= 0 && !SameEntryName(cmp[cmp.first + static_cast<std::int32_t>(i)], base[partner])) differ = true;
       if (here) pace.step();
     }
   }, pace.waiting);
