@@ -155,19 +155,23 @@ void Comparison::TopWordCheck() {
       hooks_.LetMessagesThrough();
     }
   }
+  // Rows do not depend on each other: the base rows on one thread, the
+  // comparison rows on the other.
+  size_t entries = 0;
+  for (const model::EnvironmentTable* table : tables_) entries += static_cast<size_t>(std::max(table->Readable(), 0));
+  InTwo(entries, [this](int part, bool) {
+    for (int row = 2 * part; row < 2 * part + 2; ++row) CountBuckets(row);
+  }, [this] { hooks_.Breathe(); });
+}
+
+void Comparison::CountBuckets(int row) {
+  const model::EnvironmentTable& table = *tables_[row];
+  const std::int32_t readable = table.Readable();
   for (int slot = 0; slot <= kLastBucket; ++slot) {
-    for (int row = 0; row < kRows; ++row) {
-      const model::EnvironmentTable& table = *tables_[row];
-      std::int32_t& start = index_.TopStart[row][slot];
-      std::int32_t& count = index_.TopCount[row][slot];
-      if (slot > 0) start = index_.TopStart[row][slot - 1] + index_.TopCount[row][slot - 1];
-      const std::int32_t readable = table.Readable();
-      for (std::int32_t j = start; j < readable; ++j) {
-        const std::string_view entry = table.entries[j];
-        if (model::BucketOf(entry) != slot) break;
-        ++count;
-      }
-    }
+    std::int32_t& start = index_.TopStart[row][slot];
+    std::int32_t& count = index_.TopCount[row][slot];
+    if (slot > 0) start = index_.TopStart[row][slot - 1] + index_.TopCount[row][slot - 1];
+    for (std::int32_t j = start; j < readable && model::BucketOf(table.entries[j]) == slot; ++j) ++count;
   }
 }
 

@@ -158,6 +158,8 @@ class Comparison {
 
   Range MakeRange(int folder_kind, bool comparison_side, std::int32_t first, std::int32_t end) const;
   bool StopRequested();
+  // The runs of one row of the index.
+  void CountBuckets(int row);
   bool CompareFolder(int folder_kind);
   // Pass 1: comparison entries against the base range (deleted, changed).
   // Pass 2: base entries against the comparison search range (added).
