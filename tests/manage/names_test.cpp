@@ -29,6 +29,9 @@ using Lines = std::vector<std::string>;
 
 const std::string kFolderMark = "\t*\x83\x74\x83\x48\x83\x8B\x83\x5F\x81\x5B";  // "\t*フォルダー"
 
+// "fK" (appended, not summed: GCC 12 warns wrongly of the sum at -O3).
+std::string FolderTag(size_t k) { return std::string("f").append(std::to_string(k)); }
+
 // An environment file whose one Windows-folder entry is a folder named after
 // the file, so that the result shows which file was read.
 std::string EnvironmentNaming(const std::string& tag) {
@@ -56,7 +59,7 @@ class NamesOnDisk : public testing::Test {
   // Each file holds a folder entry "fK" for its place K in `names`.
   void Put(const std::vector<std::string>& names) {
     for (size_t k = 0; k < names.size(); ++k) {
-      testing_support::WriteFile(start_ / names[k], EnvironmentNaming("f" + std::to_string(k)));
+      testing_support::WriteFile(start_ / names[k], EnvironmentNaming(FolderTag(k)));
     }
   }
   bool Exists(const std::string& name) const { return fs::exists(start_ / name); }
@@ -153,7 +156,7 @@ TEST_F(NamesOnDisk, EachListedFileIsTheOneOpenedAndDeleted) {
     Form5->Hide();
 
     for (size_t k = 0; k < c.names.size(); ++k) {
-      EXPECT_EQ(CompareChosen(c.names[k]), Lines{"f" + std::to_string(k)}) << c.names[k];
+      EXPECT_EQ(CompareChosen(c.names[k]), Lines{FolderTag(k)}) << c.names[k];
     }
     for (size_t k = 0; k < c.names.size(); ++k) {
       DeleteChosen(c.names[k]);
