@@ -142,6 +142,48 @@ TEST(TopWordCheck, IndexesRunsOfKeysEndToEnd) {
   for (int s = 0; s <= 35; ++s) EXPECT_EQ(count[1][s] + count[3][s], 0);
 }
 
+// Tables large enough for the rows to be counted on two threads, each row
+// laid out differently.
+TEST(TopWordCheck, IndexesEachRowOfLargeTables) {
+  auto run_of = [](std::string_view key, int count) {
+    Lines entries;
+    for (int i = 0; i < count; ++i) entries.push_back(std::string(key) + std::to_string(i));
+    return entries;
+  };
+  auto joined = [](std::initializer_list<Lines> parts) {
+    Lines all;
+    for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+  };
+  Scenario run;
+  run.base_win = Table(joined({run_of("a", 3000), run_of("c", 2000)}));
+  run.base_sys = Table(run_of("0", 1000));
+  run.cmp_win = Table(joined({run_of("b", 2500), run_of("_", 10)}));
+  run.cmp_sys = Table(joined({run_of("9", 700), run_of("z", 800)}));
+  run.Make().TopWordCheck();
+
+  auto slot = [](char key) { return static_cast<int>(std::string_view("0123456789abcdefghijklmnopqrstuvwxyz").find(key)); };
+  struct Run {
+    int row;
+    char key;
+    std::int32_t start, count;
+  };
+  const Run runs[] = {{0, 'a', 0, 3000}, {0, 'c', 3000, 2000}, {1, '0', 0, 1000}, {2, 'b', 0, 2500},
+                      {2, 'z', 2500, 0},  {3, '9', 0, 700},     {3, 'z', 700, 800}};
+  for (const Run& r : runs) {
+    EXPECT_EQ(run.index.TopStart[r.row][slot(r.key)], r.start) << r.row << " " << r.key;
+    EXPECT_EQ(run.index.TopCount[r.row][slot(r.key)], r.count) << r.row << " " << r.key;
+  }
+  std::int32_t counted[compare::kRows] = {};
+  for (int row = 0; row < compare::kRows; ++row) {
+    for (int s = 0; s < compare::kSlots; ++s) counted[row] += run.index.TopCount[row][s];
+  }
+  EXPECT_EQ(counted[0], 5000);
+  EXPECT_EQ(counted[1], 1000);
+  EXPECT_EQ(counted[2], 2500);
+  EXPECT_EQ(counted[3], 1500);
+}
+
 // A live base (no line feeds) against a saved comparison environment.
 TEST(Comparison, ListsDeletedAddedAndChangedInBucketAndTableOrder) {
   Scenario run;
