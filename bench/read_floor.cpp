@@ -34,9 +34,11 @@ int main(int argc, char** argv) {
   for (size_t t = 0; t < threads; ++t) {
     examiners.emplace_back([&, t] {
       struct stat facts;
+      size_t count = 0;  // counted here: counters side by side would share a cache line
       for (size_t i = t * names.size() / threads; i < (t + 1) * names.size() / threads; ++i) {
-        if (fstatat(dirfd(folder), names[i].c_str(), &facts, AT_SYMLINK_NOFOLLOW) == 0) ++examined[t];
+        if (fstatat(dirfd(folder), names[i].c_str(), &facts, AT_SYMLINK_NOFOLLOW) == 0) ++count;
       }
+      examined[t] = count;
     });
   }
   for (std::thread& examiner : examiners) examiner.join();

@@ -48,15 +48,7 @@ bool RelationWords(std::string_view a, std::string_view b, std::int64_t n) {
 void ListAddEntry(ResultList& list, std::string_view entry) {
   thread_local std::string listed;
   listed.assign(entry);
-  auto is_marker = [](char c) { return c == '*' || c == '\\'; };
-  if (platform::IsSingleByteText(listed)) {
-    // Most lines: no double-byte character to step over.
-    for (char& c : listed) c = is_marker(c) ? ' ' : c;
-  } else {
-    for (size_t i = 0; i < listed.size(); i += platform::Cp932CharacterLength(listed, i, platform::SecondByte::Valid)) {
-      if (is_marker(listed[i])) listed[i] = ' ';
-    }
-  }
+  platform::ChangeCharacterStarts(listed, [](char c) { return c == '*' || c == '\\' ? ' ' : c; });
   list.Add(listed);
 }
 

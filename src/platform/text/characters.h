@@ -50,6 +50,18 @@ inline std::uint64_t AsciiLowerWord(std::uint64_t bytes) {
   return bytes | (upper >> 2);
 }
 
+// Each character's first byte (a byte of its own, or the lead byte of a
+// double-byte character, SecondByte::Valid) replaced by change(byte); second
+// bytes stay as they are.
+template <typename Change>
+void ChangeCharacterStarts(std::string& text, Change change) {
+  if (IsSingleByteText(text)) {  // most text: every byte starts a character
+    for (char& c : text) c = change(c);
+    return;
+  }
+  for (size_t i = 0; i < text.size(); i += Cp932CharacterLength(text, i, SecondByte::Valid)) text[i] = change(text[i]);
+}
+
 // Every single-byte letter "A" to "Z" becomes its lower-case letter; the
 // second byte of a double-byte character (SecondByte::Valid) stays as it is.
 void LowerAsciiLetters(std::string& text);
