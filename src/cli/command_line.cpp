@@ -3,26 +3,10 @@
 #include <map>
 #include <string_view>
 
-namespace cli {
+#include "cli/language.h"
+#include "platform/files/recorded_folders.h"
 
-const char kUsage[] =
-    "Usage: nupeluka-cli [--prefix DIR] COMMAND ...\n"
-    "Records and compares the Windows folder and the System folder of a Wine prefix\n"
-    "in the environment files (.WSE) that the windowed program keeps.\n"
-    "\n"
-    "  capture NAME               scan both folders and write NAME.WSE here\n"
-    "  compare OLD.WSE NEW.WSE    what NEW added, removed or changed against OLD\n"
-    "  compare --live OLD.WSE     the same for the folders as they are now\n"
-    "      --no-size, --no-date   do not compare sizes, dates\n"
-    "      --report FILE          write the report as the windowed program saves it\n"
-    "      --json                 print the lists as JSON instead of a listing\n"
-    "  list                       the environment files here\n"
-    "  delete NAME...             delete these environment files here\n"
-    "\n"
-    "  --prefix DIR               the Wine prefix (default: $WINEPREFIX, else ~/.wine)\n"
-    "  --help, --version\n"
-    "\n"
-    "Exit status: 0 no differences, 1 differences, 2 trouble.\n";
+namespace cli {
 
 namespace {
 
@@ -32,9 +16,14 @@ const std::map<std::string_view, Action> kActions = {
 // The value of an option that takes one: "--name=VALUE" or "--name VALUE".
 std::string OptionValue(const std::vector<std::string>& arguments, size_t& at, std::string_view name) {
   const std::string& argument = arguments[at];
-  if (argument.size() > name.size()) return argument.substr(name.size() + 1);
-  if (++at == arguments.size()) throw UsageError(std::string(name) + " needs a value");
-  return arguments[at];
+  std::string value;
+  if (argument.size() > name.size()) {
+    value = argument.substr(name.size() + 1);
+  } else if (++at < arguments.size()) {
+    value = arguments[at];
+  }
+  if (value.empty()) throw UsageError(Say(std::string(name) + " needs a value", std::string(name) + " には値が必要です"));
+  return value;
 }
 
 bool TakesValue(std::string_view argument, std::string_view name) {
@@ -56,7 +45,7 @@ void ReadOption(const std::vector<std::string>& arguments, size_t& at, Invocatio
   } else if (TakesValue(argument, "--report")) {
     invocation.report = OptionValue(arguments, at, "--report");
   } else {
-    throw UsageError("unknown option " + argument);
+    throw UsageError(Say("unknown option " + argument, "不明なオプション " + argument));
   }
 }
 
@@ -65,20 +54,24 @@ void Check(const Invocation& invocation) {
   const bool comparing = invocation.action == Action::Compare;
   if (!comparing && (invocation.live || !invocation.size_check || !invocation.date_check ||
                      !invocation.report.empty() || invocation.json)) {
-    throw UsageError("--live, --no-size, --no-date, --report and --json go with compare");
+    throw UsageError(Say("--live, --no-size, --no-date, --report and --json go with compare",
+                         "--live, --no-size, --no-date, --report, --json は compare とともに使います"));
   }
   switch (invocation.action) {
     case Action::Capture:
-      if (operands != 1) throw UsageError("capture takes one NAME");
+      if (operands != 1) throw UsageError(Say("capture takes one NAME", "capture には名前を一つ与えます"));
       break;
     case Action::Compare:
-      if (operands != (invocation.live ? 1u : 2u)) throw UsageError("compare takes OLD.WSE NEW.WSE, or --live OLD.WSE");
+      if (operands != (invocation.live ? 1u : 2u)) {
+        throw UsageError(Say("compare takes OLD.WSE NEW.WSE, or --live OLD.WSE",
+                             "compare には 旧.WSE 新.WSE、または --live 旧.WSE を与えます"));
+      }
       break;
     case Action::List:
-      if (operands != 0) throw UsageError("list takes no names");
+      if (operands != 0) throw UsageError(Say("list takes no names", "list は名前を取りません"));
       break;
     case Action::Delete:
-      if (operands == 0) throw UsageError("delete takes at least one NAME");
+      if (operands == 0) throw UsageError(Say("delete takes at least one NAME", "delete には名前を一つ以上与えます"));
       break;
     case Action::Help:
     case Action::Version:
@@ -88,6 +81,61 @@ void Check(const Invocation& invocation) {
 
 }  // namespace
 
+std::string UsageText() {
+  const std::string c_library = platform::CLibraryDirectory();
+  return Say(
+      "Usage: nupeluka-cli [--prefix DIR] COMMAND ...\n"
+      "Records and compares the Windows folder and the System folder of a Wine prefix\n"
+      "in the environment files (.WSE) that the windowed program keeps.\n"
+      "\n"
+      "  capture NAME               scan both folders and write NAME.WSE here\n"
+      "  compare OLD.WSE NEW.WSE    what NEW added, removed or changed against OLD\n"
+      "  compare --live OLD.WSE     the same for the folders as they are now\n"
+      "      --no-size, --no-date   do not compare sizes, dates\n"
+      "      --report FILE          write the report as the windowed program saves it\n"
+      "      --json                 print the lists as JSON instead of a listing\n"
+      "  list                       the environment files here\n"
+      "  delete NAME...             delete these environment files here\n"
+      "\n"
+      "  --prefix DIR               the Wine prefix (default: $WINEPREFIX, else ~/.wine)\n"
+      "  -h, --help, --version\n"
+      "\n"
+      "A prefix named by --prefix or WINEPREFIX must hold drive_c/windows. With\n"
+      "neither, and no ~/.wine/drive_c/windows, /etc and " + c_library + "\n"
+      "are recorded instead.\n"
+      "\n"
+      "Exit status: 0 no differences, 1 differences, 2 trouble.\n"
+      "See man nupeluka-cli. Report bugs to: " NUPELUKA_MAINTAINER "\n",
+      "使い方: nupeluka-cli [--prefix フォルダー] コマンド ...\n"
+      "Wine のプレフィックスの Windowsフォルダーとシステムフォルダーを、ウィンドウ版と\n"
+      "同じ環境ファイル (.WSE) に記録して比べます。\n"
+      "\n"
+      "  capture 名前               両フォルダーを調べて、ここに 名前.WSE を書きます\n"
+      "  compare 旧.WSE 新.WSE      旧と比べて新で追加・削除・変更されたもの\n"
+      "  compare --live 旧.WSE      同じことを今のフォルダーについて\n"
+      "      --no-size, --no-date   サイズ、日付を比べません\n"
+      "      --report ファイル      ウィンドウ版と同じ結果ファイルを書きます\n"
+      "      --json                 一覧の代わりに JSON を出力します\n"
+      "  list                       ここにある環境ファイル\n"
+      "  delete 名前...             ここにあるこれらの環境ファイルを削除します\n"
+      "\n"
+      "  --prefix フォルダー        Wine のプレフィックス (既定: $WINEPREFIX、なければ ~/.wine)\n"
+      "  -h, --help, --version\n"
+      "\n"
+      "--prefix や WINEPREFIX で指定するプレフィックスには drive_c/windows が必要です。\n"
+      "どちらもなく ~/.wine/drive_c/windows もなければ、/etc と " + c_library + "\n"
+      "を記録します。\n"
+      "\n"
+      "終了ステータス: 0 違いなし、1 違いあり、2 問題あり。\n"
+      "詳しくは man nupeluka-cli を見てください。不具合の報告先: " NUPELUKA_MAINTAINER "\n");
+}
+
+std::string VersionText() {
+  return "nupeluka-cli " NUPELUKA_VERSION "\nCopyright (c) 2026 The Nupeluka developers\n" +
+         Say("This is free software under the MIT License; there is NO WARRANTY.\n",
+             "これは MIT ライセンスのフリーソフトウェアです。保証は一切ありません。\n");
+}
+
 Invocation ParseCommandLine(const std::vector<std::string>& arguments) {
   Invocation invocation;
   bool command_seen = false;
@@ -96,21 +144,21 @@ Invocation ParseCommandLine(const std::vector<std::string>& arguments) {
     const std::string& argument = arguments[at];
     if (!options_ended && argument == "--") {
       options_ended = true;
-    } else if (!options_ended && (argument == "--help" || argument == "--version")) {
-      invocation.action = argument == "--help" ? Action::Help : Action::Version;
+    } else if (!options_ended && (argument == "--help" || argument == "-h" || argument == "--version")) {
+      invocation.action = argument == "--version" ? Action::Version : Action::Help;
       return invocation;
-    } else if (!options_ended && argument.starts_with("--")) {
+    } else if (!options_ended && argument.starts_with("-") && argument != "-") {
       ReadOption(arguments, at, invocation);
     } else if (!command_seen) {
       auto action = kActions.find(argument);
-      if (action == kActions.end()) throw UsageError("unknown command " + argument);
+      if (action == kActions.end()) throw UsageError(Say("unknown command " + argument, "不明なコマンド " + argument));
       invocation.action = action->second;
       command_seen = true;
     } else {
       invocation.operands.push_back(argument);
     }
   }
-  if (!command_seen) throw UsageError("no command given");
+  if (!command_seen) throw UsageError(Say("no command given", "コマンドがありません"));
   Check(invocation);
   return invocation;
 }

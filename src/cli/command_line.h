@@ -27,10 +27,11 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The arguments after the program's name.
+// The arguments after the program's name, as UTF-8.
 Invocation ParseCommandLine(const std::vector<std::string>& arguments);
 
-// The usage text --help prints.
-extern const char kUsage[];
+// What --help and --version print (UTF-8), in the chosen language.
+std::string UsageText();
+std::string VersionText();
 
 }  // namespace cli

@@ -1,80 +1,30 @@
 #include "cli/listing.h"
 
-#include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <optional>
-#include <string>
 #include <string_view>
+#include <vector>
 
+#include "cli/listed_entry.h"
 #include "forms/texts.h"
 #include "platform/text/text_codec.h"
 
 namespace cli {
 namespace {
 
-// The parts of a listed file line, from its end: " \t  size \t  MM/DD/YYYY \t hh:mm:ss".
-constexpr std::string_view kGap = " \t ";
-constexpr size_t kTimeLength = 8;
-constexpr size_t kDateLength = 10;
-
 std::string_view WithoutLineFeed(std::string_view line) {
   if (line.ends_with('\n')) line.remove_suffix(1);
   return line;
 }
 
-bool AllDigits(std::string_view text) {
-  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-// "MM/DD/YYYY" and "hh:mm:ss" as "YYYY-MM-DDThh:mm:ss".
-std::string IsoTime(std::string_view date, std::string_view time) {
-  return std::string(date.substr(6, 4)) + "-" + std::string(date.substr(0, 2)) + "-" + std::string(date.substr(3, 2)) +
-         "T" + std::string(time);
-}
-
-struct ListedEntry {
-  std::string name;  // CP932, as listed
-  bool folder = false;
-  std::uint64_t size = 0;
-  std::string written;  // "YYYY-MM-DDThh:mm:ss", local time as recorded
+// The entries of a list with their folder, the headings taken out.
+struct FolderEntry {
+  const char* folder;
+  ListedEntry entry;
 };
 
-std::optional<ListedEntry> ParseFile(std::string_view line) {
-  // name, gap, " " size, gap, " " date, gap, time
-  const size_t tail = kGap.size() + 1 + kDateLength + kGap.size() + kTimeLength;
-  if (line.size() < tail) return std::nullopt;
-  const std::string_view time = line.substr(line.size() - kTimeLength);
-  const std::string_view date = line.substr(line.size() - kTimeLength - kGap.size() - kDateLength, kDateLength);
-  std::string_view rest = line.substr(0, line.size() - tail);
-  const size_t gap = rest.rfind(" \t  ");
-  if (gap == std::string_view::npos || !AllDigits(rest.substr(gap + 4))) return std::nullopt;
-  ListedEntry entry;
-  entry.name = std::string(rest.substr(0, gap));
-  entry.size = std::stoull(std::string(rest.substr(gap + 4)));
-  entry.written = IsoTime(date, time);
-  return entry;
-}
-
-// One listed line read back: a listed entry is the entry line with its "*"
-// and backslash bytes made spaces, and a line feed at its end when it was
-// read from a file.
-std::optional<ListedEntry> ParseListed(std::string_view line) {
-  line = WithoutLineFeed(line);
-  const std::string folder_mark = "\t " + texts::kFolderWord;
-  if (line.ends_with(folder_mark)) {
-    ListedEntry entry;
-    entry.name = std::string(line.substr(0, line.size() - folder_mark.size()));
-    entry.folder = true;
-    return entry;
-  }
-  return ParseFile(line);
-}
-
-// A listed line per heading-delimited folder: calls `each` with the folder's
-// name and the line.
-void ForEachEntry(const platform::TStrings& list,
-                  const std::function<void(const char* folder, std::string_view line)>& each) {
+std::vector<FolderEntry> EntriesOf(const platform::TStrings& list) {
+  std::vector<FolderEntry> entries;
   const char* folder = "windows";
   for (std::string_view line : list) {
     if (line == texts::kWindowsHeading) {
@@ -82,54 +32,83 @@ void ForEachEntry(const platform::TStrings& list,
     } else if (line == texts::kSystemHeading) {
       folder = "system";
     } else {
-      each(folder, line);
+      entries.push_back({folder, ParseListedLine(line)});
     }
   }
+  return entries;
 }
 
-void JsonString(std::ostream& out, std::string_view utf8) {
+void JsonString(Output& out, std::string_view utf8) {
   out << '"';
   for (unsigned char c : utf8) {
     if (c == '"' || c == '\\') {
-      out << '\\' << c;
+      out << '\\' << static_cast<char>(c);
     } else if (c < 0x20) {
       char escaped[8];
       std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      out << escaped;
+      out << std::string_view(escaped);
     } else {
-      out << c;
+      out << static_cast<char>(c);
     }
   }
   out << '"';
 }
 
-void JsonTimes(std::ostream& out, const ListedEntry& entry) {
-  out << "\"size\": " << entry.size << ", \"written\": ";
-  JsonString(out, entry.written);
+// "key": the text in UTF-8, and "key_cp932" with its bytes in hex when they
+// are not valid CP932.
+void JsonText(Output& out, std::string_view key, std::string_view cp932) {
+  std::optional<std::string> utf8 = platform::Utf8FromCp932(cp932);
+  out << '"' << key << "\": ";
+  JsonString(out, utf8 ? *utf8 : platform::DisplayUtf8FromCp932(cp932));
+  if (utf8) return;
+  out << ", \"" << key << "_cp932\": \"";
+  for (unsigned char c : cp932) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", c);
+    out << std::string_view(hex, 2);
+  }
+  out << '"';
 }
 
-void JsonEntryStart(std::ostream& out, const char* folder, const ListedEntry& entry) {
-  out << "{\"folder\": \"" << folder << "\", \"name\": ";
-  std::optional<std::string> utf8 = platform::Utf8FromCp932(entry.name);
-  JsonString(out, utf8 ? *utf8 : platform::DisplayUtf8FromCp932(entry.name));
-  if (!utf8) {
-    out << ", \"name_cp932\": \"";
-    for (unsigned char c : entry.name) {
-      char hex[3];
-      std::snprintf(hex, sizeof hex, "%02x", c);
-      out << hex;
-    }
-    out << '"';
+void JsonFileFacts(Output& out, const ListedEntry& entry) {
+  if (std::optional<std::uint64_t> size = RecordedSize(entry.size)) {
+    out << "\"size\": " << std::to_string(*size);
+  } else {
+    JsonText(out, "size", entry.size);
   }
-  out << ", \"type\": \"" << (entry.folder ? "folder" : "file") << '"';
+  out << ", ";
+  if (std::optional<std::string> written = IsoTime(entry.date, entry.time)) {
+    out << "\"written\": ";
+    JsonString(out, *written);
+  } else {
+    JsonText(out, "written", entry.date + " " + entry.time);
+  }
+}
+
+const char* TypeOf(const ListedEntry& entry) {
+  switch (entry.kind) {
+    case ListedEntry::Kind::File:
+      return "file";
+    case ListedEntry::Kind::Folder:
+      return "folder";
+    case ListedEntry::Kind::Unknown:
+      break;
+  }
+  return "unknown";
+}
+
+void JsonEntryStart(Output& out, const FolderEntry& at) {
+  out << "{\"folder\": \"" << at.folder << "\", ";
+  JsonText(out, "name", at.entry.name);
+  out << ", \"type\": \"" << TypeOf(at.entry) << '"';
 }
 
 // A JSON array under its key, one entry a line.
 class JsonArray {
  public:
-  JsonArray(std::ostream& out, const char* key) : out_(out) { out_ << "  \"" << key << "\": ["; }
+  JsonArray(Output& out, const char* key) : out_(out) { out_ << "  \"" << key << "\": ["; }
   // Where the next entry is written.
-  std::ostream& Next() {
+  Output& Next() {
     out_ << (empty_ ? "\n    " : ",\n    ");
     empty_ = false;
     return out_;
@@ -137,65 +116,59 @@ class JsonArray {
   void End() { out_ << (empty_ ? "]" : "\n  ]"); }
 
  private:
-  std::ostream& out_;
+  Output& out_;
   bool empty_ = true;
 };
 
-void JsonList(std::ostream& out, const char* key, const platform::TStrings& list) {
+void JsonList(Output& out, const char* key, const platform::TStrings& list) {
   JsonArray array(out, key);
-  ForEachEntry(list, [&](const char* folder, std::string_view line) {
-    std::optional<ListedEntry> entry = ParseListed(line);
-    if (!entry) return;
-    JsonEntryStart(array.Next(), folder, *entry);
-    if (!entry->folder) {
+  for (const FolderEntry& at : EntriesOf(list)) {
+    JsonEntryStart(array.Next(), at);
+    if (at.entry.kind == ListedEntry::Kind::File) {
       out << ", ";
-      JsonTimes(out, *entry);
+      JsonFileFacts(out, at.entry);
     }
     out << '}';
-  });
+  }
   array.End();
 }
 
-void JsonChanged(std::ostream& out, const platform::TStrings& list) {
+// The changed list holds its lines in pairs: the older line, the newer one.
+void JsonChanged(Output& out, const platform::TStrings& list) {
   JsonArray array(out, "changed");
-  std::optional<ListedEntry> before;
-  ForEachEntry(list, [&](const char* folder, std::string_view line) {
-    std::optional<ListedEntry> entry = ParseListed(line);
-    if (!before) {
-      before = entry;
-      return;
-    }
-    if (entry) {
-      JsonEntryStart(array.Next(), folder, *entry);
-      out << ", \"before\": {";
-      JsonTimes(out, *before);
-      out << "}, \"after\": {";
-      JsonTimes(out, *entry);
-      out << "}}";
-    }
-    before.reset();
-  });
+  const std::vector<FolderEntry> entries = EntriesOf(list);
+  for (size_t before = 0; before + 1 < entries.size(); before += 2) {
+    const FolderEntry& after = entries[before + 1];
+    JsonEntryStart(array.Next(), after);
+    out << ", \"before\": {";
+    JsonFileFacts(out, entries[before].entry);
+    out << "}, \"after\": {";
+    JsonFileFacts(out, after.entry);
+    out << "}}";
+  }
   array.End();
 }
 
-void ListingSection(std::ostream& out, const std::string& title, const platform::TStrings& list,
+void ListingSection(Output& out, const std::string& title, const platform::TStrings& list,
                     const std::function<const char*(int index)>& mark) {
-  out << platform::TerminalFromCp932(title) << '\n';
+  out.Text(platform::TerminalFromCp932(title)) << '\n';
   int index = 0;
   for (std::string_view line : list) {
-    out << (IsFolderHeading(line) ? "" : mark(index++)) << platform::TerminalFromCp932(WithoutLineFeed(line)) << '\n';
+    out << (IsFolderHeading(line) ? "" : mark(index++));
+    out.Text(platform::TerminalFromCp932(WithoutLineFeed(line))) << '\n';
   }
 }
 
 }  // namespace
 
-void WriteListing(std::ostream& out, const ResultLists& lists) {
+void WriteListing(Output& out, const ResultLists& lists, const std::string& folders_note) {
+  if (!folders_note.empty()) out.Text(platform::LocaleFromUtf8(folders_note)) << '\n';
   ListingSection(out, texts::kReportDeletedTitle, lists.deleted, [](int) { return "- "; });
   ListingSection(out, texts::kReportAddedTitle, lists.added, [](int) { return "+ "; });
   ListingSection(out, texts::kReportDifferingTitle, lists.changed, [](int index) { return index % 2 ? "> " : "< "; });
 }
 
-void WriteJson(std::ostream& out, const ResultLists& lists) {
+void WriteJson(Output& out, const ResultLists& lists) {
   out << "{\n";
   JsonList(out, "deleted", lists.deleted);
   out << ",\n";

@@ -5,10 +5,13 @@
 
 #include "capture/environment_file.h"
 #include "capture/folder_scan.h"
+#include "cli/language.h"
 #include "compare/environment_reader.h"
 #include "forms/texts.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/file_system.h"
+#include "platform/files/regular_file.h"
+#include "platform/process/terminal.h"
 #include "platform/text/error.h"
 #include "platform/text/text_codec.h"
 #include "results/report.h"
@@ -17,13 +20,13 @@ namespace cli {
 namespace {
 
 void ScanFolder(const std::string& folder, model::EnvironmentTable& into, Progress& progress) {
-  progress.Show("scanning " + folder);
+  progress.Show(Say("scanning " + folder, folder + " を調査中"));
   capture::FolderWalk walk = capture::WalkFolder(folder, [&progress] {
     progress.Step();
     return false;
   });
   if (walk.end == capture::WalkEnd::NotOpened) {
-    throw Trouble("cannot list the folder " + folder);
+    throw Trouble(Say("cannot list the folder " + folder, "フォルダー " + folder + " の一覧が得られません"));
   }
   capture::StoreInTableOrder(std::move(walk.lines), into);
 }
@@ -33,11 +36,46 @@ void Start(std::optional<platform::AtomicFile>& file, const std::string& path) {
   try {
     file.emplace(platform::NativePath{path});
   } catch (const platform::Error&) {
-    throw Trouble("cannot create " + path);
+    throw Trouble(Say("cannot create " + path, path + " を作成できません"));
   }
 }
 
-Trouble CannotWrite(const std::string& path) { return Trouble("cannot write " + path + " (is the disk full?)"); }
+Trouble CannotWrite(const std::string& path) {
+  return Trouble(Say("cannot write " + path + " (is the disk full?)",
+                     path + " に書き込めません (ディスクがいっぱいではありませんか)"));
+}
+
+// The comparison's progress texts in the chosen language.
+std::string ComparisonText(const std::string& cp932) {
+  if (cp932 == texts::kPreparing) return Say("preparing the comparison", "比較準備中");
+  const size_t digits = cp932.find_first_of("0123456789");
+  const std::string percent = cp932.substr(digits, cp932.find_first_not_of("0123456789", digits) - digits);
+  return Say("comparing " + percent + "%", "比較中 " + percent + "%");
+}
+
+std::string PrefixFaultText(platform::PrefixFault fault) {
+  switch (fault) {
+    case platform::PrefixFault::Missing:
+      return Say("there is no such folder", "そのようなフォルダーはありません");
+    case platform::PrefixFault::NotAFolder:
+      return Say("it is not a folder", "フォルダーではありません");
+    case platform::PrefixFault::NoWindowsFolder:
+    case platform::PrefixFault::None:
+      break;
+  }
+  return Say("it holds no drive_c/windows folder", "drive_c/windows フォルダーがありません");
+}
+
+Trouble CannotOpen(const std::string& path) {
+  const int error_number = platform::RegularFile(path).OpenError();
+  const std::string why = error_number != 0 ? platform::ErrorText(error_number)
+                                            : Say("not a regular file", "通常のファイルではありません");
+  return Trouble(Say("cannot open " + path + ": ", path + " を開けません: ") + why);
+}
+
+bool AreEnvironmentHeads(const compare::SectionHeads& heads) {
+  return heads.windows == "[* Windows Folder *]" && (!heads.system || heads.system == "[* System Folder *]");
+}
 
 // A result list of the comparison kept in a list of lines.
 class LinesList : public compare::ResultList {
@@ -60,7 +98,7 @@ class ComparisonProgress : public progress::Progress {
     return false;
   }
   void ClearCancel() override {}
-  void SetText(const std::string& text) override { progress_.Show(platform::DisplayUtf8FromCp932(text)); }
+  void SetText(const std::string& text) override { progress_.Show(ComparisonText(text)); }
   void Tick() override { progress_.Step(); }
   void ForcedTick() override { progress_.Step(); }
   void Breathe() override { progress_.Step(); }
@@ -80,41 +118,74 @@ bool IsFolderHeading(std::string_view line) { return line == texts::kWindowsHead
 
 bool ResultLists::Differ() const { return HoldsFindings(deleted) || HoldsFindings(added) || HoldsFindings(changed); }
 
-void ScanFolders(Environment& into, Progress& progress) {
-  ScanFolder(platform::GetWindowsDirectory(), into.windows, progress);
-  ScanFolder(platform::GetSystemDirectory(), into.system, progress);
+platform::RecordedFolders FoldersToRecord(std::string_view option) {
+  platform::FolderChoice choice = platform::ChooseRecordedFolders();
+  if (choice.fault == platform::PrefixFault::None) return choice.folders;
+  const std::string named = std::string(option) + " " + choice.named_prefix;
+  throw Trouble(Say(named + " is not a Wine prefix: ", named + " は Wine のプレフィックスではありません: ") +
+                PrefixFaultText(choice.fault));
+}
+
+std::string FoldersNote(const platform::RecordedFolders& folders) {
+  if (folders.source != platform::FolderSource::LinuxSystem) return {};
+  const std::string both = folders.windows + " " + Say("and", "と") + " " + folders.system;
+  return Say("no Wine prefix (no WINEPREFIX, no ~/.wine/drive_c/windows): recorded " + both,
+             "Wine のプレフィックスがない (WINEPREFIX も ~/.wine/drive_c/windows もない) ので " + both +
+                 " を記録しました");
+}
+
+void ScanFolders(const platform::RecordedFolders& folders, Environment& into, Progress& progress) {
+  ScanFolder(folders.windows, into.windows, progress);
+  ScanFolder(folders.system, into.system, progress);
 }
 
 void LoadFile(const std::string& path, Environment& into, Progress& progress) {
-  progress.Show("reading " + path);
+  progress.Show(Say("reading " + path, path + " を読み込み中"));
   auto tick = [&progress] { progress.CheckInterrupt(); };
-  switch (compare::ReadEnvironmentContent(path, into.windows, into.system, false, tick)) {
+  compare::SectionHeads heads;
+  const compare::ReadOutcome outcome =
+      compare::ReadEnvironmentContent(path, into.windows, into.system, false, tick, &heads);
+  const bool read = outcome == compare::ReadOutcome::Loaded || outcome == compare::ReadOutcome::ReadFailure;
+  if (read && !AreEnvironmentHeads(heads)) {
+    throw Trouble(Say(path + " is not an environment file", path + " は環境ファイルではありません"));
+  }
+  switch (outcome) {
     case compare::ReadOutcome::Loaded:
       return;
     case compare::ReadOutcome::CannotOpen:
-      throw Trouble("cannot open " + path + " (missing, or not a regular file)");
+      throw CannotOpen(path);
     case compare::ReadOutcome::ReadFailure:
-      throw Trouble("cannot read " + path + " (truncated, or a read error)");
+      throw Trouble(Say("cannot read " + path + " (truncated, or a read error)",
+                        path + " を読み込めません (途中で切れているか、読み込みエラーです)"));
     case compare::ReadOutcome::TooLarge:
-      throw Trouble(path + " is larger than the memory this machine can give");
+      throw Trouble(Say(path + " is larger than the memory this machine can give",
+                        path + " はこのマシンのメモリに収まりません"));
     case compare::ReadOutcome::OutOfMemory:
-      throw Trouble("out of memory while reading " + path);
+      throw Trouble(Say("out of memory while reading " + path, path + " の読み込み中にメモリが足りなくなりました"));
     case compare::ReadOutcome::Cancelled:
       break;
   }
   throw InterruptedError{};
 }
 
-void Capture(const std::string& env_dir, const std::string& typed, Progress& progress) {
+void Capture(const std::string& env_dir, const std::string& typed, const platform::RecordedFolders& folders,
+             Progress& progress) {
   const std::string path = capture::SavePath(env_dir, typed);
-  if (!capture::IsAcceptableName(capture::EnvironmentName(typed))) {
-    throw Trouble("cannot create " + path + ": a name may not hold \\ / : * ? \" < > | or control characters");
+  const std::string_view name = capture::EnvironmentName(typed);
+  if (name.empty()) {
+    const std::string shown = platform::DisplayUtf8FromCp932(typed);
+    throw Trouble(Say("cannot capture as \"" + shown + "\": the name before its first \".\" is empty",
+                      "「" + shown + "」では保存できません: 最初の「.」より前の名前が空です"));
+  }
+  if (!capture::IsAcceptableName(name)) {
+    throw Trouble(Say("cannot create " + path + ": a name may not hold \\ / : * ? \" < > | or control characters",
+                      path + " を作成できません: 名前に \\ / : * ? \" < > | や制御文字は使えません"));
   }
   std::optional<platform::AtomicFile> file;
   Start(file, path);
   Environment live;
-  ScanFolders(live, progress);
-  progress.Show("writing " + path);
+  ScanFolders(folders, live, progress);
+  progress.Show(Say("writing " + path, path + " を書き込み中"));
   auto sink = [&file](std::string_view bytes) { return file->Write(bytes); };
   const bool written =
       capture::WriteEnvironmentFile(sink, live.windows, live.system, [&progress] { progress.Step(); });
@@ -134,7 +205,7 @@ void Compare(const Environment& base, const Environment& comparison, compare::Ch
 void SaveReport(const std::string& path, const ResultLists& lists, Progress& progress) {
   std::optional<platform::AtomicFile> file;
   Start(file, path);
-  progress.Show("writing " + path);
+  progress.Show(Say("writing " + path, path + " を書き込み中"));
   results::ReportTicks ticks{[] {}, [&progress] { progress.Step(); }};
   if (!results::WriteReport(*file, {lists.deleted, lists.added, lists.changed}, ticks) || !file->Commit()) {
     throw CannotWrite(path);

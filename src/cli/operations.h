@@ -9,6 +9,7 @@
 #include "cli/progress.h"
 #include "compare/comparison.h"
 #include "model/environment_table.h"
+#include "platform/files/recorded_folders.h"
 #include "platform/lists/list_items.h"
 
 namespace cli {
@@ -37,15 +38,25 @@ struct ResultLists {
 // Whether a list line is one of the folder headings.
 bool IsFolderHeading(std::string_view line);
 
-// The Windows folder and the System folder now.
-void ScanFolders(Environment& into, Progress& progress);
+// The folders a capture records; Trouble when a prefix is named
+// (`option`: "--prefix" or "WINEPREFIX") that is no Wine prefix.
+platform::RecordedFolders FoldersToRecord(std::string_view option);
 
-// An environment file (a path as the disk spells it).
+// What tells which folders were recorded when they are the Linux system's;
+// empty for a Wine prefix.
+std::string FoldersNote(const platform::RecordedFolders& folders);
+
+// The Windows folder and the System folder now.
+void ScanFolders(const platform::RecordedFolders& folders, Environment& into, Progress& progress);
+
+// An environment file (a path as the disk spells it); Trouble for a file
+// whose section headers are not an environment file's.
 void LoadFile(const std::string& path, Environment& into, Progress& progress);
 
 // Scans both folders and writes the environment file that the typed name
 // (CP932) gives in `env_dir`.
-void Capture(const std::string& env_dir, const std::string& typed, Progress& progress);
+void Capture(const std::string& env_dir, const std::string& typed, const platform::RecordedFolders& folders,
+             Progress& progress);
 
 // Compares `base` (the newer side) with `comparison` (the older one).
 void Compare(const Environment& base, const Environment& comparison, compare::Checks checks, ResultLists& lists,

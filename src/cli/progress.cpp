@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "cli/output.h"
 #include "platform/process/terminal.h"
+#include "platform/text/text_codec.h"
 
 namespace cli {
 namespace {
@@ -13,8 +15,14 @@ constexpr std::uint64_t kStepsPerDraw = 4096;
 
 Progress::Progress() : shown_(platform::StandardErrorIsTerminal()) {}
 
-Progress::~Progress() {
-  if (shown_ && !what_.empty()) std::fputs("\r\033[K", stderr);
+Progress::~Progress() { Clear(); }
+
+void Progress::Clear() {
+  if (shown_ && !what_.empty()) {
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+  }
+  what_.clear();
 }
 
 void Progress::Show(std::string_view what) {
@@ -35,8 +43,8 @@ void Progress::CheckInterrupt() const {
 }
 
 void Progress::Draw() {
-  if (!shown_) return;
-  std::fprintf(stderr, "\r\033[K%s", what_.c_str());
+  if (!shown_ || what_.empty()) return;
+  std::fprintf(stderr, "\r\033[K%s", EscapeControls(platform::LocaleFromUtf8(what_)).c_str());
   if (steps_ > 0) std::fprintf(stderr, " %llu", static_cast<unsigned long long>(steps_));
   std::fflush(stderr);
 }

@@ -11,8 +11,8 @@ namespace cli {
 // unwinds, leaving no partial file, and the program ends with the signal.
 struct InterruptedError {};
 
-// A line on standard error that tells what is being done, when standard
-// error is a terminal; nothing otherwise.
+// A line on standard error that tells what is being done, in the locale's
+// encoding, when standard error is a terminal; nothing otherwise.
 class Progress {
  public:
   Progress();
@@ -27,6 +27,8 @@ class Progress {
   void Step();
   // Throws InterruptedError once an interrupt has arrived.
   void CheckInterrupt() const;
+  // Erases the line, so that what follows starts on a clean one.
+  void Clear();
 
  private:
   void Draw();

@@ -119,12 +119,16 @@ std::string PathInStartDirectory(std::string_view env_dir, const platform::Nativ
 
 bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// A header line and a count line, then count entry lines (none while a
-// cancel is pending). False when the file ends before them.
-bool ReadSection(TextLines& lines, model::EnvironmentTable& table, bool cancel_pending) {
+// A header line (kept in `head` when given) and a count line, then count
+// entry lines (none while a cancel is pending). False when the file ends
+// before them.
+bool ReadSection(TextLines& lines, model::EnvironmentTable& table, bool cancel_pending,
+                 std::optional<std::string>* head) {
   std::string_view line;
   bool ended = false;
-  if (!lines.Next(line, ended) || !lines.Next(line, ended)) return false;
+  if (!lines.Next(line, ended)) return false;
+  if (head) head->emplace(line);
+  if (!lines.Next(line, ended)) return false;
   table.count = ParseCount(line);
   table.entries.clear();
   if (table.count <= 0 || cancel_pending) return true;
@@ -173,14 +177,16 @@ ReadOutcome ReadEnvironmentFile(std::string_view env_dir, const platform::Native
 }
 
 ReadOutcome ReadEnvironmentContent(const std::string& disk_path, model::EnvironmentTable& windows,
-                                   model::EnvironmentTable& system, bool cancel_pending, const ReadTick& tick) {
+                                   model::EnvironmentTable& system, bool cancel_pending, const ReadTick& tick,
+                                   SectionHeads* heads) {
   platform::RegularFile file(disk_path);
   if (!file.IsOpen()) return ReadOutcome::CannotOpen;
   if (!platform::MemoryCanHold(2 * file.SizeWhenOpened())) return ReadOutcome::TooLarge;
   TextLines lines(file, tick);
   try {
-    for (model::EnvironmentTable* table : {&windows, &system}) {
-      if (!ReadSection(lines, *table, cancel_pending)) return ReadOutcome::ReadFailure;
+    if (!ReadSection(lines, windows, cancel_pending, heads ? &heads->windows : nullptr) ||
+        !ReadSection(lines, system, cancel_pending, heads ? &heads->system : nullptr)) {
+      return ReadOutcome::ReadFailure;
     }
   } catch (const std::bad_alloc&) {
     return ReadOutcome::OutOfMemory;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,13 @@ using ReadTick = std::function<void()>;
 ReadOutcome ReadEnvironmentFile(std::string_view env_dir, const platform::NativePath& name, model::EnvironmentTable& windows,
                                 model::EnvironmentTable& system, bool cancel_pending, const ReadTick& tick = {});
 
+// The section header lines of a file as read, without their line ends;
+// nothing when the file ends before them.
+struct SectionHeads {
+  std::optional<std::string> windows;
+  std::optional<std::string> system;
+};
+
 // Reads the environment file at `disk_path`. Only a regular file (or a link
 // to one) is read, never waiting on whatever else bears the name, and no
 // further than the size it had when opened; a file that the memory that can
@@ -38,9 +46,11 @@ ReadOutcome ReadEnvironmentFile(std::string_view env_dir, const platform::Native
 // read; its entries are the lines that follow, whole, each with the line
 // feed that ended it (CR LF and LF alike). Nothing is allocated in advance
 // by a count. After a failure the tables keep what was read, for the caller
-// to release.
+// to release. The header lines are not examined; they are kept in `heads`
+// when given.
 ReadOutcome ReadEnvironmentContent(const std::string& disk_path, model::EnvironmentTable& windows,
-                                   model::EnvironmentTable& system, bool cancel_pending, const ReadTick& tick = {});
+                                   model::EnvironmentTable& system, bool cancel_pending, const ReadTick& tick = {},
+                                   SectionHeads* heads = nullptr);
 
 // A count line read as atol reads it: leading blanks, an optional sign,
 // decimal digits; no digits give 0; too large a number stops at the limit.

@@ -1,12 +1,15 @@
 // nupeluka-cli run as a script runs it, on a Wine prefix and a start folder
 // of the test's own.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 
@@ -126,34 +129,98 @@ TEST_F(Cli, ReportJsonAndListingShowTheSameChanges) {
   EXPECT_EQ(same.out, "{\n  \"deleted\": [],\n  \"added\": [],\n  \"changed\": []\n}\n");
 }
 
-// Every trouble ends with status 2 and one line on standard error, and
-// leaves every file as it was.
+// Every regular file of a folder with its bytes.
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    files[entry.path().filename().string()] = entry.is_regular_file() ? Read(entry.path()) : "(not a file)";
+  }
+  return files;
+}
+
+// Every trouble ends with status 2 and one line on standard error (and a
+// hint after a wrong command line), and leaves every file as it was.
 TEST_F(Cli, TroubleEndsWithStatusTwoAndChangesNothing) {
   ASSERT_EQ(RunCli({"capture", "before"}).status, 0);
+  ASSERT_EQ(RunCli({"compare", "before.WSE", "before.WSE", "--report", "changes.TXT"}).status, 0);
   fs::create_directory(Start() / "folder.WSE");
   Write(Start() / "cut.WSE", "[* Windows Folder *]\r\n5\r\nabc\r\n");
-  const std::string before = Read(Start() / "before.WSE");
+  Write(Start() / "notes.txt", "notes\n");
+  Write(Start() / "Makefile", "all:\n");
+  Write(Start() / "passwd", "root:x:0:0:root:/root:/bin/bash\nbin:x:1:1::/:\nsys:x:2:2::/:\nsync:x:3:3::/:\n");
+  Write(Start() / "swapped.WSE", "[* System Folder *]\r\n0\r\n[* Windows Folder *]\r\n0\r\n");
+  const std::string no_prefix = (folder_ / "prefix-typo").string();
+  const std::string notes = (Start() / "notes.txt").string();
+  const std::string start = Start().string();
+  const std::string kTry = "\nTry 'nupeluka-cli --help'.";
   const struct {
     std::vector<std::string> arguments;
     std::string message;
   } cases[] = {
-      {{"compare", "missing.WSE", "before.WSE"}, "cannot open missing.WSE (missing, or not a regular file)"},
-      {{"compare", "before.WSE", "folder.WSE"}, "cannot open folder.WSE (missing, or not a regular file)"},
+      {{"compare", "missing.WSE", "before.WSE"}, "cannot open missing.WSE: No such file or directory"},
+      {{"compare", "before.WSE", "folder.WSE"}, "cannot open folder.WSE: not a regular file"},
       {{"compare", "--live", "cut.WSE", "--report", "r.TXT"}, "cannot read cut.WSE (truncated, or a read error)"},
-      {{"capture", "a*b"}, "cannot create " + Start().string() + "/a*b.WSE: a name may not hold \\ / : * ? \" < > | "
-                                                                  "or control characters"},
+      {{"compare", "changes.TXT", "before.WSE"}, "changes.TXT is not an environment file"},
+      {{"compare", "before.WSE", "passwd", "--json"}, "passwd is not an environment file"},
+      {{"compare", "swapped.WSE", "before.WSE"}, "swapped.WSE is not an environment file"},
+      {{"capture", "a*b"}, "cannot create " + start + "/a*b.WSE: a name may not hold \\ / : * ? \" < > | "
+                                                       "or control characters"},
+      {{"capture", ""}, "cannot capture as \"\": the name before its first \".\" is empty"},
+      {{"capture", "./before"}, "cannot capture as \"./before\": the name before its first \".\" is empty"},
       {{"compare", "before.WSE", "before.WSE", "--report", "no/such/r.TXT"}, "cannot create no/such/r.TXT"},
-      {{"delete", "missing"}, "missing names no environment file here, or more than one"},
-      {{"capture"}, "capture takes one NAME\nTry 'nupeluka-cli --help'."},
+      {{"compare", "before.WSE", "changes.TXT", "--report", "./before.WSE"},
+       "--report ./before.WSE would write over the file it compares" + kTry},
+      {{"compare", "before.WSE", "before.WSE", "--report="}, "--report needs a value" + kTry},
+      {{"delete", "missing"}, "missing names no environment file here, or more than one; nothing deleted"},
+      {{"delete", "notes.txt"}, "notes.txt is not an environment file (NAME.WSE); nothing deleted"},
+      {{"delete", "before", "changes.TXT"}, "changes.TXT is not an environment file (NAME.WSE); nothing deleted"},
+      {{"delete", "Makefile", "before.WSE"}, "Makefile is not an environment file (NAME.WSE); nothing deleted"},
+      {{"delete", "folder.WSE"}, "folder.WSE is not an environment file (NAME.WSE); nothing deleted"},
+      {{"--prefix", no_prefix, "capture", "after"},
+       "--prefix " + no_prefix + " is not a Wine prefix: there is no such folder"},
+      {{"--prefix", notes, "capture", "after"}, "--prefix " + notes + " is not a Wine prefix: it is not a folder"},
+      {{"--prefix", start, "compare", "--live", "before.WSE"},
+       "--prefix " + start + " is not a Wine prefix: it holds no drive_c/windows folder"},
+      {{"--prefix", no_prefix, "compare", "--live", "missing.WSE"}, "cannot open missing.WSE: No such file or directory"},
+      {{"capture"}, "capture takes one NAME" + kTry},
+      {{"-x"}, "unknown option -x" + kTry},
+      {{"compare", "a.WSE", "b.WSE", "-x"}, "unknown option -x" + kTry},
   };
-  const std::set<std::string> names = Names(Start());
+  const std::map<std::string, std::string> files = Snapshot(Start());
   for (const auto& c : cases) {
     auto run = RunCli(c.arguments);
     EXPECT_EQ(run.status, 2) << c.message;
+    EXPECT_EQ(run.out, "") << c.message;
     EXPECT_EQ(run.err, "nupeluka-cli: " + c.message + "\n");
-    EXPECT_EQ(Names(Start()), names) << c.message;
+    EXPECT_EQ(Snapshot(Start()), files) << c.message;
   }
-  EXPECT_EQ(Read(Start() / "before.WSE"), before);
+}
+
+// A prefix named by WINEPREFIX is held to the same rule as --prefix.
+TEST_F(Cli, AWinePrefixThatIsNoneRecordsNothing) {
+  const std::string no_prefix = (folder_ / "no" / "such").string();
+  setenv("WINEPREFIX", no_prefix.c_str(), 1);
+  auto run = RunCli({"capture", "x"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "nupeluka-cli: WINEPREFIX " + no_prefix + " is not a Wine prefix: there is no such folder\n");
+  EXPECT_EQ(Names(Start()), std::set<std::string>{});
+}
+
+// Without a prefix named and without ~/.wine, the Linux system's folders
+// are recorded, and the program says so.
+TEST_F(Cli, WithoutAnyPrefixTheLinuxFoldersAreNamed) {
+  unsetenv("WINEPREFIX");
+  const std::string home = getenv("HOME") ? getenv("HOME") : "";
+  setenv("HOME", Start().c_str(), 1);
+  auto capture = RunCli({"capture", "linux"});
+  auto live = RunCli({"compare", "--live", "linux.WSE", "--no-size", "--no-date"});
+  setenv("HOME", home.c_str(), 1);
+  const std::string note = "no Wine prefix (no WINEPREFIX, no ~/.wine/drive_c/windows): recorded /etc and /";
+  EXPECT_EQ(capture.status, 0) << capture.err;
+  EXPECT_TRUE(capture.err.starts_with("nupeluka-cli: " + note)) << capture.err;
+  EXPECT_TRUE(Read(Start() / "linux.WSE").starts_with("[* Windows Folder *]\r\n"));
+  EXPECT_TRUE(live.out.starts_with(note)) << live.out;
+  EXPECT_EQ(live.err, "");
 }
 
 TEST_F(Cli, AFullDiskLeavesNoFile) {
@@ -203,6 +270,189 @@ TEST_F(Cli, AnInterruptedCaptureLeavesNoFile) {
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
   EXPECT_EQ(Names(Start()), std::set<std::string>{});
+}
+
+// Sizes of 2^31 and more are recorded as negative numbers; the JSON shows
+// the size they stand for, a size of no 64-bit form as its recorded text,
+// and a time part that is not CP932 with its bytes in hex; the changed
+// files stay in their pairs.
+TEST_F(Cli, JsonShowsEverySizeTheFileCanHold) {
+  const std::string head = "[* Windows Folder *]\r\n3\r\n";
+  const std::string tail = "[* System Folder *]\r\n0\r\n";
+  Write(Start() / "old.WSE", head +
+                                 "big.bin \t *-1294967296 \t \\01/02/2000 \t 03:04:05\r\n"
+                                 "gone.bin \t *-2147483648 \t \\01/02/2000 \t 03:04:05\r\n"
+                                 "odd.bin \t *99999999999999999999999 \t \\01/02/2000 \t 03:04:\xFF\xFF\r\n" +
+                                 tail);
+  Write(Start() / "new.WSE", head +
+                                 "big.bin \t *-1294967295 \t \\01/02/2000 \t 03:04:05\r\n"
+                                 "new.bin \t *-1 \t \\01/02/2000 \t 03:04:05\r\n"
+                                 "odd.bin \t *99999999999999999999998 \t \\01/02/2000 \t 03:04:\xFF\xFF\r\n" +
+                                 tail);
+  auto json = RunCli({"compare", "old.WSE", "new.WSE", "--json"});
+  EXPECT_EQ(json.status, 1) << json.err;
+  EXPECT_EQ(json.err, "");
+  EXPECT_EQ(json.out,
+            "{\n"
+            "  \"deleted\": [\n"
+            "    {\"folder\": \"windows\", \"name\": \"gone.bin\", \"type\": \"file\", \"size\": 2147483648, "
+            "\"written\": \"2000-01-02T03:04:05\"}\n"
+            "  ],\n"
+            "  \"added\": [\n"
+            "    {\"folder\": \"windows\", \"name\": \"new.bin\", \"type\": \"file\", \"size\": 4294967295, "
+            "\"written\": \"2000-01-02T03:04:05\"}\n"
+            "  ],\n"
+            "  \"changed\": [\n"
+            "    {\"folder\": \"windows\", \"name\": \"big.bin\", \"type\": \"file\", "
+            "\"before\": {\"size\": 3000000000, \"written\": \"2000-01-02T03:04:05\"}, "
+            "\"after\": {\"size\": 3000000001, \"written\": \"2000-01-02T03:04:05\"}},\n"
+            "    {\"folder\": \"windows\", \"name\": \"odd.bin\", \"type\": \"file\", "
+            "\"before\": {\"size\": \"99999999999999999999999\", "
+            "\"written\": \"01/02/2000 03:04:\xEF\xBF\xBD\xEF\xBF\xBD\", "
+            "\"written_cp932\": \"30312f30322f323030302030333a30343affff\"}, "
+            "\"after\": {\"size\": \"99999999999999999999998\", "
+            "\"written\": \"01/02/2000 03:04:\xEF\xBF\xBD\xEF\xBF\xBD\", "
+            "\"written_cp932\": \"30312f30322f323030302030333a30343affff\"}}\n"
+            "  ]\n"
+            "}\n");
+}
+
+// A file of 3,000,000,000 bytes (sparse) added to the prefix.
+TEST_F(Cli, JsonShowsAThreeGigabyteFileAdded) {
+  ASSERT_EQ(RunCli({"capture", "before"}).status, 0);
+  Write(Windows() / "HUGE.BIN", "", kJan1);
+  fs::resize_file(Windows() / "HUGE.BIN", 3000000000);
+  capture_testing::SetTime(Windows() / "HUGE.BIN", kJan1);
+  auto json = RunCli({"compare", "--live", "before.WSE", "--json"});
+  EXPECT_EQ(json.status, 1) << json.err;
+  EXPECT_EQ(json.out,
+            "{\n"
+            "  \"deleted\": [],\n"
+            "  \"added\": [\n"
+            "    {\"folder\": \"windows\", \"name\": \"huge.bin\", \"type\": \"file\", \"size\": 3000000000, "
+            "\"written\": \"2000-01-01T00:00:00\"}\n"
+            "  ],\n"
+            "  \"changed\": []\n"
+            "}\n");
+}
+
+// The exit status counts the changed files too.
+TEST_F(Cli, AChangedSizeAloneIsADifference) {
+  ASSERT_EQ(RunCli({"capture", "before"}).status, 0);
+  Write(System() / "KERNEL32.DLL", "12345", kJan1);
+  ASSERT_EQ(RunCli({"capture", "after"}).status, 0);
+  auto listing = RunCli({"compare", "before.WSE", "after.WSE"});
+  EXPECT_EQ(listing.status, 1) << listing.err;
+  EXPECT_EQ(listing.out,
+            "環境より削除されたファイル群\n[Windowsﾌｫﾙﾀﾞｰ]\n[Systemﾌｫﾙﾀﾞｰ]\n"
+            "環境に追加されたファイル群\n[Windowsﾌｫﾙﾀﾞｰ]\n[Systemﾌｫﾙﾀﾞｰ]\n"
+            "サイズ 又は 日付の違うファイル群\n[Windowsﾌｫﾙﾀﾞｰ]\n[Systemﾌｫﾙﾀﾞｰ]\n"
+            "< kernel32.dll \t  4 \t  01/01/2000 \t 00:00:00\n"
+            "> kernel32.dll \t  5 \t  01/01/2000 \t 00:00:00\n");
+  EXPECT_EQ(RunCli({"compare", "before.WSE", "after.WSE", "--json"}).status, 1);
+  EXPECT_EQ(RunCli({"compare", "before.WSE", "after.WSE", "--report", "r.TXT"}).status, 1);
+  EXPECT_EQ(RunCli({"compare", "before.WSE", "after.WSE", "--no-size"}).status, 0);
+}
+
+// Output that cannot be written ends with status 2 and one line, as diff
+// ends; a standard output closed from the start is no trouble while
+// nothing is written to it.
+TEST_F(Cli, OutputErrorsEndWithStatusTwo) {
+  ASSERT_EQ(RunCli({"capture", "before"}).status, 0);
+  const std::vector<std::string> writers[] = {{"list"},
+                                              {"--help"},
+                                              {"--version"},
+                                              {"compare", "before.WSE", "before.WSE"},
+                                              {"compare", "--live", "before.WSE", "--json"}};
+  const cli_testing::CliSetting to_full{"/dev/full", false}, closed{"", true};
+  for (const auto& arguments : writers) {
+    auto full = RunCli(arguments, to_full);
+    EXPECT_EQ(full.status, 2) << arguments[0];
+    EXPECT_EQ(full.err, "nupeluka-cli: cannot write to standard output: No space left on device\n") << arguments[0];
+    auto none = RunCli(arguments, closed);
+    EXPECT_EQ(none.status, 2) << arguments[0];
+    EXPECT_EQ(none.err, "nupeluka-cli: cannot write to standard output: Bad file descriptor\n") << arguments[0];
+  }
+  auto capture = RunCli({"capture", "after"}, closed);
+  EXPECT_EQ(capture.status, 0) << capture.err;
+  EXPECT_EQ(Read(Start() / "after.WSE"), Read(Start() / "before.WSE"));
+}
+
+// A capture started with a signal ignored (nohup, a background job) is not
+// stopped by it.
+TEST_F(Cli, SignalsIgnoredAtStartStayIgnored) {
+  for (int i = 0; i < 30000; ++i) Write(Windows() / ("f" + std::to_string(i)), "");
+  for (int signal_number : {SIGHUP, SIGINT}) {
+    pid_t child = fork();
+    if (child == 0) {
+      signal(signal_number, SIG_IGN);
+      execl(NUPELUKA_CLI, NUPELUKA_CLI, "capture", "big", nullptr);
+      _exit(127);
+    }
+    // Sent once its temporary file stands, while it scans.
+    while (Names(Start()).empty()) usleep(100);
+    kill(child, signal_number);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << signal_number << " status " << status;
+    EXPECT_EQ(Names(Start()), std::set<std::string>{"big.WSE"}) << signal_number;
+    fs::remove(Start() / "big.WSE");
+  }
+}
+
+// An interrupt while the listing waits on a full pipe ends the program by
+// that signal.
+TEST_F(Cli, AnInterruptWhileOutputWaitsEndsByTheSignal) {
+  std::string many = "[* Windows Folder *]\r\n5000\r\n";
+  for (int i = 0; i < 5000; ++i) many += "file" + std::to_string(i) + ".dll \t *1 \t \\01/01/2000 \t 00:00:00\r\n";
+  Write(Start() / "many.WSE", many + "[* System Folder *]\r\n0\r\n");
+  Write(Start() / "none.WSE", "[* Windows Folder *]\r\n0\r\n[* System Folder *]\r\n0\r\n");
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  std::vector<std::string> arguments = {"compare", "none.WSE", "many.WSE"};
+  std::vector<char*> argv = cli_testing::CliArgv(arguments);
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(pipe_ends[1], STDOUT_FILENO);
+    close(pipe_ends[0]);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(pipe_ends[1]);
+  const int capacity = fcntl(pipe_ends[0], F_GETPIPE_SZ);
+  int waiting = 0;
+  while (ioctl(pipe_ends[0], FIONREAD, &waiting) == 0 && waiting < capacity) usleep(100);
+  kill(child, SIGINT);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(pipe_ends[0]);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
+}
+
+// In a Japanese EUC-JP locale the operands are read as EUC-JP, and the
+// names and messages are written in it, in Japanese.
+TEST_F(Cli, AnEucJpLocaleIsReadAndWritten) {
+  const fs::path locales = folder_ / "locales";
+  fs::create_directories(locales);
+  const std::string make = "localedef -i ja_JP -f EUC-JP " + (locales / "ja_JP.EUC-JP").string() + " 2>/dev/null";
+  if (std::system(make.c_str()) != 0) GTEST_SKIP() << "localedef cannot make ja_JP.EUC-JP";
+  setenv("LOCPATH", locales.c_str(), 1);
+  setenv("LC_ALL", "ja_JP.EUC-JP", 1);
+  const std::string before_euc = "\xC1\xB0";  // 前
+  auto capture = RunCli({"capture", before_euc});
+  auto list = RunCli({"list"});
+  auto refused = RunCli({"delete", "notes"});
+  unsetenv("LOCPATH");
+  setenv("LC_ALL", "C.UTF-8", 1);
+  EXPECT_EQ(capture.status, 0) << capture.err;
+  EXPECT_EQ(Names(Start()), std::set<std::string>{"\xE5\x89\x8D.WSE"});  // 前.WSE in UTF-8 on the disk
+  EXPECT_EQ(list.out, before_euc + ".WSE\n");
+  EXPECT_EQ(refused.status, 2);
+  // "notes に当たる環境ファイルがここにないか、複数あります。何も削除していません" in EUC-JP
+  EXPECT_EQ(refused.err, "nupeluka-cli: notes \xA4\xCB\xC5\xF6\xA4\xBF\xA4\xEB\xB4\xC4\xB6\xAD\xA5\xD5\xA5\xA1\xA5\xA4"
+                         "\xA5\xEB\xA4\xAC\xA4\xB3\xA4\xB3\xA4\xCB\xA4\xCA\xA4\xA4\xA4\xAB\xA1\xA2\xCA\xA3\xBF\xF4"
+                         "\xA4\xA2\xA4\xEA\xA4\xDE\xA4\xB9\xA1\xA3\xB2\xBF\xA4\xE2\xBA\xEF\xBD\xFC\xA4\xB7\xA4\xC6"
+                         "\xA4\xA4\xA4\xDE\xA4\xBB\xA4\xF3\n");
 }
 
 }  // namespace

@@ -24,6 +24,9 @@ TEST(CommandLine, CommandsAndTheirOptions) {
   EXPECT_EQ(ParseCommandLine({"delete", "a", "b"}).operands, (Args{"a", "b"}));
   EXPECT_EQ(ParseCommandLine({"capture", "--help"}).action, Action::Help);
   EXPECT_EQ(ParseCommandLine({"--version"}).action, Action::Version);
+  EXPECT_EQ(ParseCommandLine({"-h"}).action, Action::Help);
+  EXPECT_EQ(ParseCommandLine({"delete", "--", "-x"}).operands, Args{"-x"});
+  EXPECT_EQ(ParseCommandLine({"delete", "-"}).operands, Args{"-"});
 }
 
 TEST(CommandLine, WhatItRefuses) {
@@ -37,11 +40,25 @@ TEST(CommandLine, WhatItRefuses) {
                           {"delete"},
                           {"capture", "a", "--json"},
                           {"compare", "a", "b", "--report"},
-                          {"compare", "a", "b", "--sizes"}};
+                          {"compare", "a", "b", "--sizes"},
+                          {"compare", "a", "b", "-x"},
+                          {"-x", "list"},
+                          {"compare", "a", "b", "--report="},
+                          {"compare", "a", "b", "--report", ""},
+                          {"--prefix=", "list"}};
   for (const Args& arguments : refused) {
     std::string shown;
     for (const auto& argument : arguments) shown += argument + " ";
     EXPECT_THROW(ParseCommandLine(arguments), cli::UsageError) << shown;
+  }
+}
+
+TEST(CommandLine, UnknownOptionsAreNamedAsSuch) {
+  try {
+    ParseCommandLine({"compare", "a", "b", "-x"});
+    FAIL();
+  } catch (const cli::UsageError& error) {
+    EXPECT_STREQ(error.what(), "unknown option -x");
   }
 }
 

@@ -13,6 +13,15 @@ struct CliRun {
   std::string err;
 };
 
-CliRun RunCli(const std::vector<std::string>& arguments);
+// Where standard output goes, instead of being caught.
+struct CliSetting {
+  std::string stdout_path;      // a file to write to (such as /dev/full)
+  bool stdout_closed = false;   // no standard output at all
+};
+
+CliRun RunCli(const std::vector<std::string>& arguments, const CliSetting& setting = {});
+
+// argv for execv: the program, then the arguments.
+std::vector<char*> CliArgv(const std::vector<std::string>& arguments);
 
 }  // namespace cli_testing

@@ -10,46 +10,13 @@
 #include <cstdlib>
 #include <ctime>
 #include <utility>
-#include <dlfcn.h>
-#include <link.h>
 
+#include "platform/files/recorded_folders.h"
 #include "platform/text/characters.h"
 #include "platform/text/text_codec.h"
 
 namespace platform {
 namespace {
-
-bool IsDirectory(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string WinePrefixWindows() {
-  std::string prefix;
-  if (const char* env = std::getenv("WINEPREFIX"); env && *env) {
-    prefix = env;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    prefix = std::string(home) + "/.wine";
-  } else {
-    return {};
-  }
-  std::string windows = prefix + "/drive_c/windows";
-  return IsDirectory(windows) ? windows : std::string();
-}
-
-// The folder of the loaded C library, for example /usr/lib/x86_64-linux-gnu.
-std::string CLibraryDirectory() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&std::getenv), &info) && info.dli_fname) {
-    char resolved[PATH_MAX];
-    if (realpath(info.dli_fname, resolved)) {
-      std::string path = resolved;
-      auto slash = path.rfind('/');
-      if (slash != std::string::npos && slash > 0) return path.substr(0, slash);
-    }
-  }
-  return "/usr/lib";
-}
 
 bool IsReadableDirectory(const std::string& path) {
   DIR* dir = opendir(path.c_str());
@@ -99,15 +66,9 @@ std::optional<std::string> GetCurrentDirectory() {
   return buffer;
 }
 
-std::string GetWindowsDirectory() {
-  std::string windows = WinePrefixWindows();
-  return windows.empty() ? "/etc" : windows;
-}
+std::string GetWindowsDirectory() { return ChooseRecordedFolders().folders.windows; }
 
-std::string GetSystemDirectory() {
-  std::string windows = WinePrefixWindows();
-  return windows.empty() ? CLibraryDirectory() : windows + "/system32";
-}
+std::string GetSystemDirectory() { return ChooseRecordedFolders().folders.system; }
 
 LocalTime ToLocalTime(std::int64_t unix_seconds) {
   auto local = LibraryLocalTime(unix_seconds);

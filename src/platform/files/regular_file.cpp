@@ -10,6 +10,7 @@ namespace platform {
 
 RegularFile::RegularFile(const std::string& disk_path)
     : fd_(::open(disk_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {
+  if (fd_ < 0) open_error_ = errno;
   struct stat status {};
   if (fd_ >= 0 && (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode))) Close();
   if (fd_ >= 0) size_ = static_cast<std::uint64_t>(status.st_size);

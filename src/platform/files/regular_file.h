@@ -19,6 +19,9 @@ class RegularFile {
   RegularFile& operator=(const RegularFile&) = delete;
 
   bool IsOpen() const { return fd_ >= 0; }
+  // Why the file is not open: the error number of the opening, or 0 when
+  // what bears the name is no regular file.
+  int OpenError() const { return open_error_; }
   std::uint64_t SizeWhenOpened() const { return size_; }
   // Reads up to `bytes` into `into`: how many were read, 0 at the end, -1
   // on an error.
@@ -27,6 +30,7 @@ class RegularFile {
  private:
   void Close();
   int fd_;
+  int open_error_ = 0;
   std::uint64_t size_ = 0;
 };
 

@@ -70,6 +70,17 @@ size_t Utf8SequenceLength(std::string_view rest) {
   return length;
 }
 
+bool IsUtf8Codeset(std::string_view codeset) { return codeset == "UTF-8" || codeset == "ANSI_X3.4-1968"; }
+
+// The locale's encoding; the C locale's ASCII, which holds no Japanese, is
+// taken as UTF-8.
+const char* LocaleCodeset() {
+  const char* codeset = nl_langinfo(CODESET);
+  return IsUtf8Codeset(codeset) ? "UTF-8" : codeset;
+}
+
+bool LocaleIsUtf8() { return std::string_view(LocaleCodeset()) == "UTF-8"; }
+
 }  // namespace
 
 std::string Cp932FromUtf8(std::string_view utf8) {
@@ -95,11 +106,28 @@ std::string DisplayUtf8FromCp932(std::string_view cp932) {
 
 std::string TerminalFromCp932(std::string_view cp932) {
   if (IsAscii(cp932)) return std::string(cp932);
-  static Converter converter(nl_langinfo(CODESET), "CP932");
+  static Converter converter(LocaleCodeset(), "CP932");
   auto character = [](std::string_view rest) {
     return std::min(Cp932CharacterLength(rest, 0, SecondByte::Any), rest.size());
   };
   return *converter.Convert(cp932, [](std::string& out) { out += '?'; }, character);
+}
+
+std::string LocaleFromUtf8(std::string_view utf8) {
+  if (IsAscii(utf8) || LocaleIsUtf8()) return std::string(utf8);
+  static Converter converter(LocaleCodeset(), "UTF-8");
+  return *converter.Convert(utf8, [](std::string& out) { out += '?'; }, Utf8SequenceLength);
+}
+
+std::optional<std::string> Utf8FromLocale(std::string_view text) {
+  if (IsAscii(text) || LocaleIsUtf8()) return std::string(text);
+  static Converter converter("UTF-8", LocaleCodeset());
+  return converter.Convert(text, [](std::string&) {}, [](std::string_view) { return size_t{0}; });
+}
+
+bool LocaleHoldsJapanese() {
+  static Converter converter(LocaleCodeset(), "UTF-8");
+  return converter.Convert("日本語", [](std::string&) {}, [](std::string_view) { return size_t{0}; }).has_value();
 }
 
 }  // namespace platform
