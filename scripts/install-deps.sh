@@ -34,6 +34,8 @@ if [ "${1:-}" = --test ]; then
     dbus ibus ibus-anthy weston xwayland
     clang libclang-rt-14-dev
     git debhelper lintian devscripts file desktop-file-utils appstream
+    # nupeluka-cli in a Japanese EUC-JP locale made by localedef
+    locales
   )
 fi
 

@@ -49,6 +49,7 @@ Trouble CannotWrite(const std::string& path) {
 std::string ComparisonText(const std::string& cp932) {
   if (cp932 == texts::kPreparing) return Say("preparing the comparison", "比較準備中");
   const size_t digits = cp932.find_first_of("0123456789");
+  if (digits == std::string::npos) return platform::DisplayUtf8FromCp932(cp932);
   const std::string percent = cp932.substr(digits, cp932.find_first_not_of("0123456789", digits) - digits);
   return Say("comparing " + percent + "%", "比較中 " + percent + "%");
 }

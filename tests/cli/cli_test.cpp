@@ -1,6 +1,7 @@
 // nupeluka-cli run as a script runs it, on a Wine prefix and a start folder
 // of the test's own.
 #include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -400,33 +402,65 @@ TEST_F(Cli, SignalsIgnoredAtStartStayIgnored) {
   }
 }
 
-// An interrupt while the listing waits on a full pipe ends the program by
-// that signal.
-TEST_F(Cli, AnInterruptWhileOutputWaitsEndsByTheSignal) {
+// none.WSE and many.WSE, whose listing of 5,000 added files is far longer
+// than a pipe holds.
+void WriteLongComparison(const fs::path& start) {
   std::string many = "[* Windows Folder *]\r\n5000\r\n";
   for (int i = 0; i < 5000; ++i) many += "file" + std::to_string(i) + ".dll \t *1 \t \\01/01/2000 \t 00:00:00\r\n";
-  Write(Start() / "many.WSE", many + "[* System Folder *]\r\n0\r\n");
-  Write(Start() / "none.WSE", "[* Windows Folder *]\r\n0\r\n[* System Folder *]\r\n0\r\n");
+  Write(start / "many.WSE", many + "[* System Folder *]\r\n0\r\n");
+  Write(start / "none.WSE", "[* Windows Folder *]\r\n0\r\n[* System Folder *]\r\n0\r\n");
+}
+
+// Starts the long comparison with its standard output into a new pipe, and
+// its standard error into `err`; gives the pipe's read end.
+pid_t StartLongComparison(int& read_end, const fs::path& err) {
   int pipe_ends[2];
-  ASSERT_EQ(pipe(pipe_ends), 0);
-  std::vector<std::string> arguments = {"compare", "none.WSE", "many.WSE"};
-  std::vector<char*> argv = cli_testing::CliArgv(arguments);
+  if (pipe(pipe_ends) != 0) return -1;
+  std::vector<char*> argv = cli_testing::CliArgv({"compare", "none.WSE", "many.WSE"});
   pid_t child = fork();
   if (child == 0) {
     dup2(pipe_ends[1], STDOUT_FILENO);
+    int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(err_fd, STDERR_FILENO);
     close(pipe_ends[0]);
     execv(argv[0], argv.data());
     _exit(127);
   }
   close(pipe_ends[1]);
-  const int capacity = fcntl(pipe_ends[0], F_GETPIPE_SZ);
+  read_end = pipe_ends[0];
+  return child;
+}
+
+// An interrupt while the listing waits on a full pipe ends the program by
+// that signal.
+TEST_F(Cli, AnInterruptWhileOutputWaitsEndsByTheSignal) {
+  WriteLongComparison(Start());
+  int read_end = -1;
+  pid_t child = StartLongComparison(read_end, folder_ / "err");
+  ASSERT_GT(child, 0);
+  const int capacity = fcntl(read_end, F_GETPIPE_SZ);
   int waiting = 0;
-  while (ioctl(pipe_ends[0], FIONREAD, &waiting) == 0 && waiting < capacity) usleep(100);
+  while (ioctl(read_end, FIONREAD, &waiting) == 0 && waiting < capacity) usleep(100);
   kill(child, SIGINT);
   int status = 0;
   waitpid(child, &status, 0);
-  close(pipe_ends[0]);
+  close(read_end);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
+  EXPECT_EQ(Read(folder_ / "err"), "");
+}
+
+// A reader that leaves early ends the program quietly by SIGPIPE, as it
+// ends diff.
+TEST_F(Cli, AClosedPipeEndsQuietly) {
+  WriteLongComparison(Start());
+  int read_end = -1;
+  pid_t child = StartLongComparison(read_end, folder_ / "err");
+  ASSERT_GT(child, 0);
+  close(read_end);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << "status " << status;
+  EXPECT_EQ(Read(folder_ / "err"), "");
 }
 
 // In a Japanese EUC-JP locale the operands are read as EUC-JP, and the
@@ -453,6 +487,82 @@ TEST_F(Cli, AnEucJpLocaleIsReadAndWritten) {
                          "\xA5\xEB\xA4\xAC\xA4\xB3\xA4\xB3\xA4\xCB\xA4\xCA\xA4\xA4\xA4\xAB\xA1\xA2\xCA\xA3\xBF\xF4"
                          "\xA4\xA2\xA4\xEA\xA4\xDE\xA4\xB9\xA1\xA3\xB2\xBF\xA4\xE2\xBA\xEF\xBD\xFC\xA4\xB7\xA4\xC6"
                          "\xA4\xA4\xA4\xDE\xA4\xBB\xA4\xF3\n");
+}
+
+// Everything the program writes to a terminal (standard output and error
+// on one pseudo-terminal), read to its end.
+std::string RunOnTerminal(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv = cli_testing::CliArgv(arguments);
+  int terminal = -1;
+  pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (child == 0) {
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  std::string shown;
+  char buffer[4096];
+  for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<size_t>(got));
+  close(terminal);
+  waitpid(child, nullptr, 0);
+  return shown;
+}
+
+// On a terminal the progress line is erased before the listing starts, and
+// control characters of names are shown escaped; a pipe gets the names'
+// bytes as they are.
+TEST_F(Cli, ATerminalGetsEscapedNamesAfterAnErasedProgressLine) {
+  const std::string evil = "evil\x1B]0;title\x07\x1B[2j";
+  Write(Start() / "old.WSE", "[* Windows Folder *]\r\n0\r\n[* System Folder *]\r\n0\r\n");
+  Write(Start() / "new.WSE", "[* Windows Folder *]\r\n1\r\n" + evil +
+                                 " \t *1 \t \\01/01/2000 \t 00:00:00\r\n[* System Folder *]\r\n0\r\n");
+  Write(Start() / (evil + ".WSE"), "");
+  const std::string listed = " \t  1 \t  01/01/2000 \t 00:00:00";
+  const std::string shown = RunOnTerminal({"compare", "old.WSE", "new.WSE"});
+  EXPECT_NE(shown.find("\r\033[K環境より削除されたファイル群\r\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\r\n+ evil\\033]0;title\\007\\033[2j" + listed + "\r\n"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find(evil), std::string::npos);
+  EXPECT_NE(RunOnTerminal({"list"}).find("evil\\033]0;title\\007\\033[2j.WSE\r\n"), std::string::npos);
+
+  EXPECT_NE(RunCli({"compare", "old.WSE", "new.WSE"}).out.find("\n+ " + evil + listed + "\n"), std::string::npos);
+  EXPECT_NE(RunCli({"list"}).out.find(evil + ".WSE\n"), std::string::npos);
+}
+
+// The bash completion offers the commands, the options, and the environment
+// files of the current directory.
+TEST_F(Cli, BashCompletesCommandsOptionsAndEnvironmentFiles) {
+  if (std::system("command -v bash > /dev/null") != 0) GTEST_SKIP() << "no bash";
+  for (const char* name : {"b.WSE", "c d.wse", "notes.txt"}) Write(Start() / name, "");
+  fs::create_directory(Start() / "folder.WSE");
+  const struct {
+    std::string line;
+    std::set<std::string> offered;
+  } cases[] = {
+      {"nupeluka-cli ", {"capture", "compare", "list", "delete", "--prefix", "--help", "--version"}},
+      {"nupeluka-cli de", {"delete"}},
+      {"nupeluka-cli delete ", {"b.WSE", "c d.wse"}},
+      {"nupeluka-cli --prefix /x compare b.WSE ", {"b.WSE", "c d.wse"}},
+      {"nupeluka-cli compare --n", {"--no-size", "--no-date"}},
+      {"nupeluka-cli compare --report n", {"notes.txt"}},
+  };
+  for (const auto& c : cases) {
+    const std::string script = std::string("source '") + NUPELUKA_COMPLETION +
+                               "'; read -ra COMP_WORDS <<< \"$1\"; [[ $1 == *' ' ]] && COMP_WORDS+=('');"
+                               " COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _nupeluka_cli;"
+                               " printf '%s\\n' \"${COMPREPLY[@]}\" > offered";
+    const pid_t child = fork();
+    if (child == 0) {
+      execl("/bin/bash", "bash", "-c", script.c_str(), "bash", c.line.c_str(), nullptr);
+      _exit(127);
+    }
+    waitpid(child, nullptr, 0);
+    std::set<std::string> offered;
+    std::istringstream lines(Read(Start() / "offered"));
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty()) offered.insert(line);
+    }
+    EXPECT_EQ(offered, c.offered) << c.line;
+    fs::remove(Start() / "offered");
+  }
 }
 
 }  // namespace
