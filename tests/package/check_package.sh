@@ -49,6 +49,7 @@ expected_files() {
   echo ./usr/share/man/man1/nupeluka.1.gz
   echo ./usr/share/man/man1/nupeluka-cli.1.gz
   echo ./usr/share/man/ja/man1/nupeluka.1.gz
+  echo ./usr/share/bash-completion/completions/nupeluka-cli
   echo ./usr/share/doc/nupeluka/copyright
   echo ./usr/share/doc/nupeluka/changelog.gz
 }
@@ -112,7 +113,7 @@ facts() {
   [ "$answer" = "nupeluka $version" ] || fail "--version says \"$answer\", the package is $version"
   answer="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LANG=C.UTF-8 "$program" --help)"
   grep -qxF "Report bugs to: $maintainer" <<<"$answer" || fail "--help does not send bug reports to $maintainer"
-  answer="$("$root/usr/bin/nupeluka-cli" --version)"
+  answer="$(LANG=C.UTF-8 "$root/usr/bin/nupeluka-cli" --version | head -n 1)"
   [ "$answer" = "nupeluka-cli $version" ] || fail "nupeluka-cli --version says \"$answer\", the package is $version"
   zcat "$root/usr/share/man/man1/nupeluka-cli.1.gz" | grep -q "^\.TH NUPELUKA-CLI 1 \"[0-9-]*\" \"nupeluka $version\"" ||
     fail "the manual page of nupeluka-cli is not of version $version"
