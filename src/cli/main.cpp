@@ -130,10 +130,10 @@ int Run(const Invocation& invocation, Output& out) {
   Progress progress;
   switch (invocation.action) {
     case Action::Help:
-      out.Text(platform::LocaleFromUtf8(UsageText()));
+      out << platform::LocaleFromUtf8(UsageText());
       return kSame;
     case Action::Version:
-      out.Text(platform::LocaleFromUtf8(VersionText()));
+      out << platform::LocaleFromUtf8(VersionText());
       return kSame;
     case Action::Capture:
       return RunCapture(invocation, progress);

@@ -522,6 +522,9 @@ TEST_F(Cli, ATerminalGetsEscapedNamesAfterAnErasedProgressLine) {
   EXPECT_NE(shown.find("\r\n+ evil\\033]0;title\\007\\033[2j" + listed + "\r\n"), std::string::npos) << shown;
   EXPECT_EQ(shown.find(evil), std::string::npos);
   EXPECT_NE(RunOnTerminal({"list"}).find("evil\\033]0;title\\007\\033[2j.WSE\r\n"), std::string::npos);
+  // texts of several lines keep their line ends
+  const std::string version = RunOnTerminal({"--version"});
+  EXPECT_NE(version.find("\r\nCopyright (c) 2026 The Nupeluka developers\r\n"), std::string::npos) << version;
 
   EXPECT_NE(RunCli({"compare", "old.WSE", "new.WSE"}).out.find("\n+ " + evil + listed + "\n"), std::string::npos);
   EXPECT_NE(RunCli({"list"}).out.find(evil + ".WSE\n"), std::string::npos);
