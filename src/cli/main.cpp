@@ -1,5 +1,6 @@
 // nupeluka-cli: the windowed program's captures, comparisons, reports and
 // file management for scripts, without a display.
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <exception>
@@ -7,6 +8,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/command_line.h"
@@ -116,7 +118,11 @@ manage::EnvironmentFile EnvironmentFileNamed(const std::string& env_dir, const s
 int RunDelete(const Invocation& invocation) {
   const std::string env_dir = StartDirectory();
   std::vector<manage::EnvironmentFile> files;
-  for (const std::string& given : invocation.operands) files.push_back(EnvironmentFileNamed(env_dir, given));
+  for (const std::string& given : invocation.operands) {
+    manage::EnvironmentFile file = EnvironmentFileNamed(env_dir, given);
+    // A file named twice ("a a.WSE") is deleted once.
+    if (std::ranges::find(files, file) == files.end()) files.push_back(std::move(file));
+  }
   for (const manage::EnvironmentFile& file : files) {
     if (!manage::DeleteEnvironmentFile(env_dir, file)) {
       throw Trouble(Say("cannot delete " + file.bytes, file.bytes + " を削除できません"));

@@ -252,7 +252,7 @@ TEST_F(Cli, ListAndDeleteExactlyTheNamedFiles) {
   EXPECT_EQ(RunCli({"delete", "TWIN.WSE"}).status, 2);
   EXPECT_EQ(RunCli({"delete", "a", "missing"}).status, 2);
   EXPECT_EQ(Names(Start()), (std::set<std::string>{"a.WSE", "Twin.WSE", "twin.WSE"}));
-  EXPECT_EQ(RunCli({"delete", "twin", "a.WSE"}).status, 0);
+  EXPECT_EQ(RunCli({"delete", "twin", "a.WSE", "a"}).status, 0);
   EXPECT_EQ(Names(Start()), std::set<std::string>{"Twin.WSE"});
 }
 
