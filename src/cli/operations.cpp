@@ -1,6 +1,7 @@
 #include "cli/operations.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "capture/environment_file.h"
@@ -8,6 +9,7 @@
 #include "compare/environment_reader.h"
 #include "forms/texts.h"
 #include "platform/files/atomic_file.h"
+#include "platform/files/file_errors.h"
 #include "platform/files/file_system.h"
 #include "platform/text/error.h"
 #include "platform/text/text_codec.h"
@@ -23,7 +25,10 @@ void ScanFolder(const std::string& folder, model::EnvironmentTable& into, Progre
     return false;
   });
   if (walk.end == capture::WalkEnd::NotOpened) {
-    throw Trouble("cannot list the folder " + folder);
+    throw Trouble("cannot list the folder " + folder + ": " + std::strerror(walk.error));
+  }
+  if (walk.end == capture::WalkEnd::ReadFailed) {
+    throw Trouble("cannot read " + walk.failed_path + ": " + std::strerror(walk.error));
   }
   capture::StoreInTableOrder(std::move(walk.lines), into);
 }
@@ -32,12 +37,14 @@ void ScanFolder(const std::string& folder, model::EnvironmentTable& into, Progre
 void Start(std::optional<platform::AtomicFile>& file, const std::string& path) {
   try {
     file.emplace(platform::NativePath{path});
-  } catch (const platform::Error&) {
-    throw Trouble("cannot create " + path);
+  } catch (const platform::CannotCreate& failure) {
+    throw Trouble("cannot create " + path + ": " + std::strerror(failure.Cause()));
   }
 }
 
-Trouble CannotWrite(const std::string& path) { return Trouble("cannot write " + path + " (is the disk full?)"); }
+Trouble CannotWrite(const std::string& path, const platform::AtomicFile& file) {
+  return Trouble("cannot write " + path + ": " + std::strerror(file.Error()));
+}
 
 // A result list of the comparison kept in a list of lines.
 class LinesList : public compare::ResultList {
@@ -118,7 +125,7 @@ void Capture(const std::string& env_dir, const std::string& typed, Progress& pro
   auto sink = [&file](std::string_view bytes) { return file->Write(bytes); };
   const bool written =
       capture::WriteEnvironmentFile(sink, live.windows, live.system, [&progress] { progress.Step(); });
-  if (!written || !file->Commit()) throw CannotWrite(path);
+  if (!written || !file->Commit()) throw CannotWrite(path, *file);
 }
 
 void Compare(const Environment& base, const Environment& comparison, compare::Checks checks, ResultLists& lists,
@@ -137,7 +144,7 @@ void SaveReport(const std::string& path, const ResultLists& lists, Progress& pro
   progress.Show("writing " + path);
   results::ReportTicks ticks{[] {}, [&progress] { progress.Step(); }};
   if (!results::WriteReport(*file, {lists.deleted, lists.added, lists.changed}, ticks) || !file->Commit()) {
-    throw CannotWrite(path);
+    throw CannotWrite(path, *file);
   }
 }
 

@@ -142,7 +142,8 @@ TEST_F(Cli, TroubleEndsWithStatusTwoAndChangesNothing) {
       {{"compare", "--live", "cut.WSE", "--report", "r.TXT"}, "cannot read cut.WSE (truncated, or a read error)"},
       {{"capture", "a*b"}, "cannot create " + Start().string() + "/a*b.WSE: a name may not hold \\ / : * ? \" < > | "
                                                                   "or control characters"},
-      {{"compare", "before.WSE", "before.WSE", "--report", "no/such/r.TXT"}, "cannot create no/such/r.TXT"},
+      {{"compare", "before.WSE", "before.WSE", "--report", "no/such/r.TXT"},
+       "cannot create no/such/r.TXT: No such file or directory"},
       {{"delete", "missing"}, "missing names no environment file here, or more than one"},
       {{"capture"}, "capture takes one NAME\nTry 'nupeluka-cli --help'."},
   };
@@ -164,7 +165,7 @@ TEST_F(Cli, AFullDiskLeavesNoFile) {
   auto run = RunCli({"capture", "big"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "nupeluka-cli: cannot write " + (Start() / "small" / "big.WSE").string() +
-                         " (is the disk full?)\n");
+                         ": No space left on device\n");
   EXPECT_EQ(Names(Start() / "small"), std::set<std::string>{});
 }
 
