@@ -180,6 +180,7 @@ UniqueFd CreateTemporary(int folder, const std::string& name, mode_t mode, std::
     if (!StillNamed(folder, temporary, fd.Get())) continue;
     if (!held) return fd;
     unlinkat(folder, temporary.c_str(), 0);
+    cause = EWOULDBLOCK;
   }
   temporary.clear();
   return UniqueFd();
