@@ -1,15 +1,15 @@
 // The capture on a disk that fails part-way: a listing that cannot be read
 // on and a file that cannot be examined end the walk as failed, and the
-// windowed program says so, saving nothing. The faults come from
-// support/file_faults.cpp, linked into this test.
+// windowed program says so, saving nothing; and saving where the file
+// system refuses locks. The faults come from support/file_faults.cpp,
+// linked into this test.
 #include <QComboBox>
 #include <QLineEdit>
-#include <QTimer>
 
 #include <cerrno>
-#include <cstdlib>
+#include <clocale>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -18,8 +18,8 @@
 
 #include "app/program_windows.h"
 #include "capture/folder_scan.h"
-#include "platform/files/atomic_file.h"
 #include "forms/windows.h"
+#include "platform/files/atomic_file.h"
 #include "scratch_folder.h"
 #include "support/gui.h"
 
