@@ -1,5 +1,6 @@
 #include "capture/folder_scan.h"
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -48,29 +49,37 @@ struct Batch {
   static constexpr size_t kNames = 256;
 
   std::string names;  // each followed by a zero byte
-  std::vector<bool> directory_hints;
-  std::vector<std::optional<platform::FileFacts>> facts;  // nothing for a name gone
+  size_t count = 0;
+  std::vector<platform::Examined> examined;  // empty until examined
 
-  bool empty() const { return directory_hints.empty(); }
+  bool empty() const { return count == 0; }
 };
+
+// "." and ".." are folders, known without asking (which a folder that may
+// be read but not searched would refuse).
+platform::Examined ExamineEntry(int folder_fd, const char* name) {
+  if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
+    return {platform::Examined::Outcome::Found, {true, 0, 0}, 0};
+  }
+  return platform::Examine(folder_fd, name);
+}
 
 Batch ReadBatch(platform::FolderReader& reader) {
   Batch batch;
   bool hint = false;
-  while (batch.directory_hints.size() < Batch::kNames) {
+  while (batch.count < Batch::kNames) {
     const char* name = reader.Next(hint);
     if (name == nullptr) break;
     batch.names.append(name).push_back('\0');
-    batch.directory_hints.push_back(hint);
+    ++batch.count;
   }
   return batch;
 }
 
 void ExamineBatch(int folder_fd, Batch& batch) {
   const char* name = batch.names.data();
-  for (bool hint : batch.directory_hints) {
-    batch.facts.push_back(platform::Examine(folder_fd, name, hint));
-    name += std::strlen(name) + 1;
+  for (size_t i = 0; i < batch.count; ++i, name += std::strlen(name) + 1) {
+    batch.examined.push_back(ExamineEntry(folder_fd, name));
   }
 }
 
@@ -154,18 +163,21 @@ class Examiner {
 // the sort decides the order later.
 class Walk {
  public:
-  Walk(platform::FolderReader& reader, const EntryTick& tick, model::EntryList& lines)
-      : reader_(reader), tick_(tick), lines_(lines) {}
+  Walk(std::string_view folder, platform::FolderReader& reader, const EntryTick& tick, FolderWalk& result)
+      : folder_(folder), reader_(reader), tick_(tick), result_(result) {}
 
-  // False when a tick stopped it.
+  // False when a tick stopped it or something could not be read, which
+  // the result then names.
   bool Run() {
-    Batch batch = ReadBatch(reader_);
+    Batch batch;
     // A small folder is walked by this thread alone, each entry examined
     // just before its tick.
-    if (!Take(batch)) return false;
-    if (batch.directory_hints.size() < Batch::kNames) return true;
+    if (!ReadOn(batch) || !Take(batch)) return false;
+    if (batch.count < Batch::kNames) return true;
     Examiner examiner(reader_.Descriptor());
-    while (!(batch = ReadBatch(reader_)).empty()) {
+    while (true) {
+      if (!ReadOn(batch)) return false;
+      if (batch.empty()) break;
       if (!TakeExamined(examiner, false)) return false;
       if (examiner.Waiting() < 2) {
         examiner.Hand(std::move(batch));
@@ -187,24 +199,44 @@ class Walk {
     return true;
   }
 
+  // Reads the next batch of names; false, with the failure noted, when the
+  // reading ended on an error rather than at the end of the folder.
+  bool ReadOn(Batch& batch) {
+    batch = ReadBatch(reader_);
+    if (reader_.ReadError() == 0) return true;
+    Fail(std::string(folder_), reader_.ReadError());
+    return false;
+  }
+
+  void Fail(std::string path, int error) {
+    result_.failed_path = std::move(path);
+    result_.error = error;
+  }
+
   // Ticks once per entry still there, and makes its line; false when a
-  // tick stops the walk, before that entry.
+  // tick stops the walk, before that entry, or when an entry cannot be
+  // examined.
   bool Take(const Batch& batch) {
     const char* name = batch.names.data();
-    for (size_t i = 0; i < batch.directory_hints.size(); name += std::strlen(name) + 1, ++i) {
-      std::optional<platform::FileFacts> facts =
-          batch.facts.empty() ? platform::Examine(reader_.Descriptor(), name, batch.directory_hints[i])
-                              : batch.facts[i];
-      if (!facts) continue;  // gone since the folder was read
+    for (size_t i = 0; i < batch.count; name += std::strlen(name) + 1, ++i) {
+      const platform::Examined examined =
+          batch.examined.empty() ? ExamineEntry(reader_.Descriptor(), name) : batch.examined[i];
+      if (examined.outcome == platform::Examined::Outcome::Gone) continue;  // gone since the folder was read
+      if (examined.outcome == platform::Examined::Outcome::Failed) {
+        Fail(std::string(folder_) + "/" + name, examined.error);
+        return false;
+      }
       if (tick_()) return false;
-      if (!(facts->directory && name[0] == '.')) lines_.push_back(maker_.Of(name, *facts));
+      const platform::FileFacts& facts = examined.facts;
+      if (!(facts.directory && name[0] == '.')) result_.lines.push_back(maker_.Of(name, facts));
     }
     return true;
   }
 
+  std::string_view folder_;
   platform::FolderReader& reader_;
   const EntryTick& tick_;
-  model::EntryList& lines_;
+  FolderWalk& result_;
   LineMaker maker_;
 };
 
@@ -213,8 +245,16 @@ class Walk {
 FolderWalk WalkFolder(std::string_view folder, const EntryTick& tick) {
   FolderWalk walk;
   platform::FolderReader reader;
-  if (!reader.Open(folder)) return walk;
-  walk.end = Walk(reader, tick, walk.lines).Run() ? WalkEnd::Complete : WalkEnd::Stopped;
+  if (!reader.Open(folder)) {
+    walk.failed_path = folder;
+    walk.error = errno;
+    return walk;
+  }
+  if (Walk(folder, reader, tick, walk).Run()) {
+    walk.end = WalkEnd::Complete;
+  } else {
+    walk.end = walk.error != 0 ? WalkEnd::ReadFailed : WalkEnd::Stopped;
+  }
   return walk;
 }
 

@@ -13,11 +13,15 @@
 
 namespace capture {
 
-enum class WalkEnd { Complete, Stopped, NotOpened };
+enum class WalkEnd { Complete, Stopped, NotOpened, ReadFailed };
 
 struct FolderWalk {
   WalkEnd end = WalkEnd::NotOpened;
   model::EntryList lines;  // in listing order; those made so far when stopped
+  // What could not be opened or read, the folder or one of its files (as on
+  // disk), and the system's error number.
+  std::string failed_path;
+  int error = 0;
 };
 
 // Called once per directory entry, "." and ".." included, before the entry
@@ -27,7 +31,9 @@ using EntryTick = std::function<bool()>;
 // Lists `folder` (CP932): a folder line for every sub-folder but those whose
 // name begins with ".", a file line for everything else. Links describe what
 // they point to. Bytes a line cannot hold in a name (control characters and
-// "*") become "?". In a large folder a second thread examines entries too;
+// "*") become "?". A listing that cannot be read on, or an entry that cannot
+// be examined for any reason but being gone, ends the walk as failed: never
+// taken for the end of the folder. In a large folder a second thread examines entries too;
 // the ticks and the lines are made on the calling thread.
 FolderWalk WalkFolder(std::string_view folder, const EntryTick& tick);
 

@@ -2,6 +2,7 @@
 
 #include "capture/folder_scan.h"
 #include "forms/texts.h"
+#include "platform/files/file_errors.h"
 #include "platform/files/file_system.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/controls.h"
@@ -32,8 +33,11 @@ void StoreSorted(progress::Progress& progress, platform::TListBox& list, model::
   StoreInTableOrder(list.Items(), std::move(lines), table, [&progress] { progress.Breathe(); });
 }
 
-bool ListingFailed() {
-  platform::ShowMessage(texts::kNoFileHandle);
+// Says why a walk failed; false.
+bool WalkFailed(const FolderWalk& walk) {
+  platform::ShowMessage(walk.end == WalkEnd::NotOpened
+                            ? texts::kNoFileHandle
+                            : platform::CannotReadMessage(platform::NativePath{walk.failed_path}.Cp932(), walk.error));
   return false;
 }
 
@@ -41,7 +45,7 @@ bool ListingFailed() {
 
 bool ScanLiveEnvironment(Session& session, progress::Progress& progress) {
   FolderWalk windows = Walk(progress, platform::GetWindowsDirectory(), true);
-  if (windows.end == WalkEnd::NotOpened) return ListingFailed();
+  if (windows.end == WalkEnd::NotOpened || windows.end == WalkEnd::ReadFailed) return WalkFailed(windows);
   if (windows.end == WalkEnd::Stopped) {
     // Unsorted and uncounted: the caller releases them.
     Hold(std::move(windows.lines), session.WinFiles);
@@ -50,7 +54,7 @@ bool ScanLiveEnvironment(Session& session, progress::Progress& progress) {
   StoreSorted(progress, *session.FileList, std::move(windows.lines), session.WinFiles);
 
   FolderWalk system = Walk(progress, platform::GetSystemDirectory(), false);
-  if (system.end == WalkEnd::NotOpened) return ListingFailed();
+  if (system.end != WalkEnd::Complete) return WalkFailed(system);
   StoreSorted(progress, *session.FolderList, std::move(system.lines), session.SysFiles);
   return true;
 }

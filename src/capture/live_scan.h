@@ -11,7 +11,8 @@ namespace capture {
 // entry and stopping in the Windows folder when a cancel is requested (left
 // requested for the caller). A long sort lets the windows breathe too. The
 // hidden list boxes keep the sorted lines. False when a folder could not be
-// listed, after saying so.
+// listed or read to its end, or one of its files examined, after saying so;
+// the tables then hold nothing worth keeping.
 bool ScanLiveEnvironment(Session& session, progress::Progress& progress);
 
 }  // namespace capture

@@ -9,6 +9,7 @@
 #include "compare/environment_reader.h"
 #include "forms/texts.h"
 #include "platform/files/atomic_file.h"
+#include "platform/files/file_errors.h"
 #include "platform/files/file_system.h"
 #include "platform/files/regular_file.h"
 #include "platform/process/terminal.h"
@@ -26,7 +27,12 @@ void ScanFolder(const std::string& folder, model::EnvironmentTable& into, Progre
     return false;
   });
   if (walk.end == capture::WalkEnd::NotOpened) {
-    throw Trouble(Say("cannot list the folder " + folder, "フォルダー " + folder + " の一覧が得られません"));
+    throw Trouble(Say("cannot list the folder " + folder + ": ", "フォルダー " + folder + " の一覧が得られません: ") +
+                  platform::ErrorText(walk.error));
+  }
+  if (walk.end == capture::WalkEnd::ReadFailed) {
+    throw Trouble(Say("cannot read " + walk.failed_path + ": ", walk.failed_path + " を読み取れません: ") +
+                  platform::ErrorText(walk.error));
   }
   capture::StoreInTableOrder(std::move(walk.lines), into);
 }
@@ -35,14 +41,13 @@ void ScanFolder(const std::string& folder, model::EnvironmentTable& into, Progre
 void Start(std::optional<platform::AtomicFile>& file, const std::string& path) {
   try {
     file.emplace(platform::NativePath{path});
-  } catch (const platform::Error&) {
-    throw Trouble(Say("cannot create " + path, path + " を作成できません"));
+  } catch (const platform::CannotCreate& failure) {
+    throw Trouble(Say("cannot create " + path + ": ", path + " を作成できません: ") + platform::ErrorText(failure.Cause()));
   }
 }
 
-Trouble CannotWrite(const std::string& path) {
-  return Trouble(Say("cannot write " + path + " (is the disk full?)",
-                     path + " に書き込めません (ディスクがいっぱいではありませんか)"));
+Trouble CannotWrite(const std::string& path, const platform::AtomicFile& file) {
+  return Trouble(Say("cannot write " + path + ": ", path + " に書き込めません: ") + platform::ErrorText(file.Error()));
 }
 
 // The comparison's progress texts in the chosen language.
@@ -190,7 +195,7 @@ void Capture(const std::string& env_dir, const std::string& typed, const platfor
   auto sink = [&file](std::string_view bytes) { return file->Write(bytes); };
   const bool written =
       capture::WriteEnvironmentFile(sink, live.windows, live.system, [&progress] { progress.Step(); });
-  if (!written || !file->Commit()) throw CannotWrite(path);
+  if (!written || !file->Commit()) throw CannotWrite(path, *file);
 }
 
 void Compare(const Environment& base, const Environment& comparison, compare::Checks checks, ResultLists& lists,
@@ -209,7 +214,7 @@ void SaveReport(const std::string& path, const ResultLists& lists, Progress& pro
   progress.Show(Say("writing " + path, path + " を書き込み中"));
   results::ReportTicks ticks{[] {}, [&progress] { progress.Step(); }};
   if (!results::WriteReport(*file, {lists.deleted, lists.added, lists.changed}, ticks) || !file->Commit()) {
-    throw CannotWrite(path);
+    throw CannotWrite(path, *file);
   }
 }
 

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <cstdint>
 
 #include <gtest/gtest.h>
@@ -51,6 +53,7 @@ TEST(AtomicFile, AnAbandonedFileLeavesNothingBehind) {
   EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"earlier.WSE"});
 }
 
+// Each refusal names the cause, in the system's own terms.
 TEST(AtomicFile, RefusedBeforeAnythingIsWritten) {
   ScratchFolder folder;
   fs::create_directory(folder / "folder.WSE");
@@ -61,14 +64,20 @@ TEST(AtomicFile, RefusedBeforeAnythingIsWritten) {
   fs::create_symlink("loop.WSE", folder / "loop.WSE");
   Write(folder / "linked.WSE", "kept");
   fs::create_hard_link(folder / "linked.WSE", folder / "second-name");
-  for (const char* name : {"missing/env.WSE", "folder.WSE", "protected.WSE", "fifo.WSE", "device.WSE",
-                           "loop.WSE", "linked.WSE", "env.WSE/"}) {
-    std::string path = (folder / name).string();
+  const struct {
+    const char* name;
+    int cause;
+  } cases[] = {{"missing/env.WSE", ENOENT}, {"folder.WSE", EISDIR}, {"protected.WSE", EACCES},
+               {"fifo.WSE", EEXIST},        {"device.WSE", EEXIST}, {"loop.WSE", ELOOP},
+               {"linked.WSE", EMLINK},      {"env.WSE/", ENOENT}};
+  for (const auto& c : cases) {
+    std::string path = (folder / c.name).string();
     try {
       platform::AtomicFile file(platform::NativePath{path});
-      ADD_FAILURE() << name << " was accepted";
-    } catch (const platform::Error& error) {
-      EXPECT_EQ(error.what(), platform::CannotCreateMessage(path)) << name;
+      ADD_FAILURE() << c.name << " was accepted";
+    } catch (const platform::CannotCreate& error) {
+      EXPECT_EQ(error.what(), platform::CannotCreateMessage(path)) << c.name;
+      EXPECT_EQ(error.Cause(), c.cause) << c.name << ": " << std::strerror(error.Cause());
     }
   }
   EXPECT_EQ(Read(folder / "protected.WSE"), "kept");
@@ -89,6 +98,7 @@ TEST(AtomicFile, AFullDeviceFailsTheWriteAndKeepsTheEarlierFile) {
     std::string bytes(256 * 1024, 'x');
     bool stored = file.Write(bytes) && file.Commit();
     EXPECT_FALSE(stored);
+    EXPECT_EQ(file.Error(), ENOSPC);
   }
   EXPECT_EQ(Read(path), "earlier bytes");
   EXPECT_EQ(Names(folder / "small"), std::set<std::string>{"env.WSE"});
@@ -256,6 +266,45 @@ TEST(AtomicFile, ALinkInASharedFolderIsFollowedOnlyWhereTheKernelWould) {
     EXPECT_EQ(Read(victim), c.followed ? "environment" : "the user's notes") << c.what;
     EXPECT_TRUE(fs::is_symlink(planted)) << c.what;
     EXPECT_EQ(Names(folder / "shared"), std::set<std::string>{"X.WSE"}) << c.what;
+  }
+}
+
+// In a sticky folder open to all, a regular file is replaced only when it is
+// the user's or the folder owner's, as the kernel opens such files to
+// create them: another user's file stays theirs, untouched.
+TEST(AtomicFile, AnotherUsersFileInASharedFolderIsNotReplaced) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file and a folder to a second user";
+  constexpr uid_t kOtherUser = 65534;
+  const struct {
+    const char* what;
+    uid_t folder_owner;
+    uid_t file_owner;
+    bool replaced;
+  } cases[] = {{"another user's file", 0, kOtherUser, false},
+               {"the user's own file", kOtherUser, 0, true},
+               {"the folder owner's file", kOtherUser, kOtherUser, true}};
+  for (const auto& c : cases) {
+    ScratchFolder folder;
+    MakeShared(folder / "shared", c.folder_owner);
+    const fs::path path = folder / "shared" / "P.WSE";
+    Write(path, "their bytes");
+    ASSERT_EQ(chown(path.c_str(), c.file_owner, c.file_owner), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    try {
+      platform::AtomicFile file(platform::NativePath{path.string()});
+      WriteAll(file, "environment");
+      EXPECT_TRUE(file.Commit());
+      EXPECT_TRUE(c.replaced) << c.what << " was replaced";
+    } catch (const platform::CannotCreate& error) {
+      EXPECT_FALSE(c.replaced) << c.what << " was refused";
+      EXPECT_EQ(error.what(), platform::CannotCreateMessage(path.string()));
+      EXPECT_EQ(error.Cause(), EACCES);
+    }
+    EXPECT_EQ(Read(path), c.replaced ? "environment" : "their bytes") << c.what;
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, c.file_owner) << c.what;
+    EXPECT_EQ(Names(folder / "shared"), std::set<std::string>{"P.WSE"}) << c.what;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -122,8 +123,9 @@ TEST(FolderScan, EntriesThatVanishDuringTheWalkAreLeftOut) {
 }
 
 // Entries of a folder that may be read but not searched cannot be examined:
-// a file is taken with size 0 and the time 0, a folder as a folder.
-TEST(FolderScan, EntriesThatCannotBeExaminedKeepTheirKind) {
+// the walk fails, naming the first of them and the cause, rather than take
+// a file for 0 bytes of 1970.
+TEST(FolderScan, AnEntryThatCannotBeExaminedEndsTheWalk) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to look at the folder as another user";
   ScratchFolder folder;
   fs::permissions(folder.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
@@ -135,13 +137,11 @@ TEST(FolderScan, EntriesThatCannotBeExaminedKeepTheirKind) {
   fs::permissions(locked, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
 
   auto walk_as_nobody = [&] {
-    setenv("TZ", "UTC", 1);
-    tzset();
     if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
     auto walk = WalkFolder(locked.string(), [] { return false; });
-    bool as_expected = walk.end == WalkEnd::Complete &&
-                       SortedWalk(walk) == Sorted({"a.txt \t *0 \t \\01/01/1970 \t 00:00:00", "sub" + kFolderMark});
-    for (const std::string& line : SortedWalk(walk)) std::fprintf(stderr, "line: %s\n", line.c_str());
+    bool as_expected = walk.end == WalkEnd::ReadFailed && walk.error == EACCES &&
+                       (walk.failed_path == (locked / "a.txt").string() || walk.failed_path == (locked / "sub").string());
+    std::fprintf(stderr, "failed: %s (%d)\n", walk.failed_path.c_str(), walk.error);
     _exit(as_expected ? 0 : 1);
   };
   GTEST_FLAG_SET(death_test_style, "fast");

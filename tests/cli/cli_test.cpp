@@ -169,7 +169,7 @@ TEST_F(Cli, TroubleEndsWithStatusTwoAndChangesNothing) {
                                                        "or control characters"},
       {{"capture", ""}, "cannot capture as \"\": the name before its first \".\" is empty"},
       {{"capture", "./before"}, "cannot capture as \"./before\": the name before its first \".\" is empty"},
-      {{"compare", "before.WSE", "before.WSE", "--report", "no/such/r.TXT"}, "cannot create no/such/r.TXT"},
+      {{"compare", "before.WSE", "before.WSE", "--report", "no/such/r.TXT"}, "cannot create no/such/r.TXT: No such file or directory"},
       {{"compare", "before.WSE", "changes.TXT", "--report", "./before.WSE"},
        "--report ./before.WSE would write over the file it compares" + kTry},
       {{"compare", "before.WSE", "before.WSE", "--report="}, "--report needs a value" + kTry},
@@ -233,7 +233,7 @@ TEST_F(Cli, AFullDiskLeavesNoFile) {
   auto run = RunCli({"capture", "big"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "nupeluka-cli: cannot write " + (Start() / "small" / "big.WSE").string() +
-                         " (is the disk full?)\n");
+                         ": No space left on device\n");
   EXPECT_EQ(Names(Start() / "small"), std::set<std::string>{});
 }
 

@@ -45,14 +45,14 @@ UniqueFd OpenFolder(int at, const std::string& folder) {
 
 bool IsPlainName(const std::string& name) { return !name.empty() && name != "." && name != ".."; }
 
-// The kernel's rule for links in shared folders: in a sticky folder that
-// everybody may write to, a link is followed only when it belongs to the
-// user or to the folder's owner.
-bool MayFollow(int folder, const struct stat& link) {
+// The kernel's rule for shared folders: in a sticky folder that everybody
+// may write to, a link is followed, and a regular file opened to be
+// written, only when it belongs to the user or to the folder's owner.
+bool TrustedIn(int folder, const struct stat& what) {
   struct stat shared {};
   if (fstat(folder, &shared) != 0) return false;
   bool open_to_all = (shared.st_mode & S_ISVTX) && (shared.st_mode & S_IWOTH);
-  return !open_to_all || link.st_uid == geteuid() || link.st_uid == shared.st_uid;
+  return !open_to_all || what.st_uid == geteuid() || what.st_uid == shared.st_uid;
 }
 
 std::optional<std::string> LinkTarget(int folder, const std::string& name) {
@@ -63,15 +63,24 @@ std::optional<std::string> LinkTarget(int folder, const std::string& name) {
 }
 
 // Follows the links that start at `path`, where they may be followed, to
-// the name the file is written under. Nothing when a link may not be
-// followed or leads nowhere a file can be.
-std::optional<Destination> Resolve(const std::string& path) {
+// the name the file is written under. Nothing, with the system's error
+// number in `cause`, when a link may not be followed or leads nowhere a file
+// can be.
+std::optional<Destination> Resolve(const std::string& path, int& cause) {
   auto [folder, name] = SplitPath(path);
   Destination at{OpenFolder(AT_FDCWD, folder), name, std::nullopt};
   for (int hops = 0; hops <= kMostLinksFollowed; ++hops) {
-    if (!at.folder.Valid() || !IsPlainName(at.name)) return std::nullopt;
+    if (!at.folder.Valid()) {
+      cause = errno;
+      return std::nullopt;
+    }
+    if (!IsPlainName(at.name)) {
+      cause = EISDIR;
+      return std::nullopt;
+    }
     struct stat st {};
     if (fstatat(at.folder.Get(), at.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      cause = errno;
       if (errno != ENOENT) return std::nullopt;
       return at;
     }
@@ -80,18 +89,28 @@ std::optional<Destination> Resolve(const std::string& path) {
       return at;
     }
     std::optional<std::string> target = LinkTarget(at.folder.Get(), at.name);
-    if (!target || !MayFollow(at.folder.Get(), st)) return std::nullopt;
+    if (!target || !TrustedIn(at.folder.Get(), st)) {
+      cause = target ? EACCES : errno;
+      return std::nullopt;
+    }
     auto [next_folder, next_name] = SplitPath(*target);
     at.folder = OpenFolder(at.folder.Get(), next_folder);
     at.name = next_name;
   }
+  cause = ELOOP;
   return std::nullopt;
 }
 
-// Only a regular file with write permission and no other name is replaced:
-// never a folder, a device or a pipe.
-bool Replaceable(const struct stat& st) {
-  return S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && st.st_nlink == 1;
+// Why the file found at the destination may not be replaced, as the
+// system's error number; 0 when it may. Only a regular file with write
+// permission and no other name is replaced: never a folder, a device or a
+// pipe, nor another user's file in a shared folder.
+int RefusalToReplace(int folder, const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (!S_ISREG(st.st_mode)) return EEXIST;
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || !TrustedIn(folder, st)) return EACCES;
+  if (st.st_nlink != 1) return EMLINK;
+  return 0;
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -141,27 +160,42 @@ bool IsTemporaryName(std::string_view name) {
 }
 
 // A new temporary beside `name`, locked for as long as it is open: a
-// clean-up that finds it locked leaves it alone.
-UniqueFd CreateTemporary(int folder, const std::string& name, mode_t mode, std::string& temporary) {
+// clean-up that finds it locked leaves it alone. Where the file system
+// refuses locks it stays unlocked, which a clean-up there takes for a
+// temporary at work too. Nothing, with the system's error number in
+// `cause`, when none can be made.
+UniqueFd CreateTemporary(int folder, const std::string& name, mode_t mode, std::string& temporary, int& cause) {
+  cause = EEXIST;
   for (int attempt = 0; attempt < 16; ++attempt) {
     temporary = TemporaryName(name);
     UniqueFd fd(openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-    if (!fd.Valid() && errno != EEXIST) break;
-    // A clean-up may have taken it before it was locked; then another name.
-    if (fd.Valid() && flock(fd.Get(), LOCK_EX | LOCK_NB) == 0 && StillNamed(folder, temporary, fd.Get())) return fd;
+    if (!fd.Valid()) {
+      cause = errno;
+      if (errno == EEXIST) continue;
+      break;
+    }
+    // Held already: a clean-up found it before it was locked. It goes, by
+    // its own hand or by this one, and another name is tried.
+    const bool held = flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (!StillNamed(folder, temporary, fd.Get())) continue;
+    if (!held) return fd;
+    unlinkat(folder, temporary.c_str(), 0);
+    cause = EWOULDBLOCK;
   }
   temporary.clear();
   return UniqueFd();
 }
 
-// Removes one temporary when it is the user's and nobody holds it.
+// Removes one temporary when it is the user's and provably stale: locked by
+// nobody. Where the file system refuses locks nothing can prove that, and
+// it stays.
 void RemoveIfStale(int folder, const char* name) {
   const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   UniqueFd fd(openat(folder, name, O_RDONLY | flags));
   if (!fd.Valid()) fd.Reset(openat(folder, name, O_WRONLY | flags));
   struct stat st {};
   if (!fd.Valid() || fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) return;
-  if (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return;  // its writer is at work
+  if (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return;  // its writer is at work, or locks are refused
   if (StillNamed(folder, name, fd.Get())) unlinkat(folder, name, 0);
 }
 
@@ -177,20 +211,23 @@ void RemoveStaleIn(int folder) {
 }  // namespace
 
 AtomicFile::AtomicFile(const NativePath& path) {
-  std::optional<Destination> destination = Resolve(path.bytes);
-  if (destination && (!destination->existing || Replaceable(*destination->existing))) {
+  int cause = 0;
+  std::optional<Destination> destination = Resolve(path.bytes, cause);
+  if (destination && destination->existing) cause = RefusalToReplace(destination->folder.Get(), *destination->existing);
+  if (destination && (!destination->existing || cause == 0)) {
     folder_ = std::move(destination->folder);
     name_ = std::move(destination->name);
     RemoveStaleIn(folder_.Get());
     // Only the owner may read it until it has the replaced file's permissions.
     const mode_t mode = destination->existing ? 0600 : 0666;
-    file_ = CreateTemporary(folder_.Get(), name_, mode, temporary_);
+    file_ = CreateTemporary(folder_.Get(), name_, mode, temporary_, cause);
     if (file_.Valid() && destination->existing &&
         !HandOnAttributes(folder_.Get(), name_, *destination->existing, file_.Get())) {
+      cause = errno;
       Abandon();
     }
   }
-  if (!file_.Valid()) throw Error(CannotCreateMessage(Cp932FromUtf8(path.bytes)));
+  if (!file_.Valid()) throw CannotCreate(Cp932FromUtf8(path.bytes), cause);
 }
 
 AtomicFile::~AtomicFile() { Abandon(); }
@@ -216,16 +253,14 @@ bool AtomicFile::WriteThrough(std::string_view bytes) {
     if (n > 0) {
       written += static_cast<size_t>(n);
     } else if (n == 0 || errno != EINTR) {
-      failed_ = true;
+      Fail(n == 0 ? EIO : errno);
     }
   }
   return !failed_;
 }
 
 bool AtomicFile::Commit() {
-  bool stored = file_.Valid() && Flush() && fsync(file_.Get()) == 0 &&
-                renameat(folder_.Get(), temporary_.c_str(), folder_.Get(), name_.c_str()) == 0;
-  if (!stored) {
+  if (!PutInPlace()) {
     Abandon();
     return false;
   }
@@ -236,8 +271,35 @@ bool AtomicFile::Commit() {
   return true;
 }
 
+bool AtomicFile::PutInPlace() {
+  if (!file_.Valid()) Fail(EBADF);
+  if (failed_ || !Flush()) return false;
+  if (fsync(file_.Get()) != 0) {
+    Fail(errno);
+    return false;
+  }
+  // Put in place only while it is still this file, which nothing but a
+  // lock or its name and owner keep safe.
+  if (!StillNamed(folder_.Get(), temporary_, file_.Get())) {
+    Fail(ENOENT);
+    return false;
+  }
+  if (renameat(folder_.Get(), temporary_.c_str(), folder_.Get(), name_.c_str()) != 0) {
+    Fail(errno);
+    return false;
+  }
+  return true;
+}
+
+void AtomicFile::Fail(int error) {
+  if (!failed_) error_ = error;
+  failed_ = true;
+}
+
 void AtomicFile::Abandon() {
-  if (!temporary_.empty()) unlinkat(folder_.Get(), temporary_.c_str(), 0);
+  if (!temporary_.empty() && file_.Valid() && StillNamed(folder_.Get(), temporary_, file_.Get())) {
+    unlinkat(folder_.Get(), temporary_.c_str(), 0);
+  }
   temporary_.clear();
   file_.Reset();
   buffer_.clear();

@@ -121,14 +121,21 @@ bool MatchesWildcard(std::string_view name, std::string_view pattern) {
   return p == pattern.size();
 }
 
-std::optional<FileFacts> Examine(int folder_fd, const char* name, bool directory_hint) {
+Examined Examine(int folder_fd, const char* name) {
+  using enum Examined::Outcome;
+  auto found = [](const struct stat& st) {
+    return Examined{Found, {S_ISDIR(st.st_mode), static_cast<std::uint64_t>(st.st_size),
+                            static_cast<std::int64_t>(st.st_mtim.tv_sec)}, 0};
+  };
   struct stat st {};
-  if (fstatat(folder_fd, name, &st, 0) == 0 || fstatat(folder_fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    return FileFacts{S_ISDIR(st.st_mode), static_cast<std::uint64_t>(st.st_size),
-                     static_cast<std::int64_t>(st.st_mtim.tv_sec)};
+  if (fstatat(folder_fd, name, &st, 0) == 0) return found(st);
+  const int followed_error = errno;
+  if (fstatat(folder_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return errno == ENOENT ? Examined{Gone, {}, 0} : Examined{Failed, {}, errno};
   }
-  if (errno == ENOENT) return std::nullopt;  // gone since it was listed
-  return FileFacts{directory_hint, 0, 0};
+  // A link that leads nowhere, or a name that came back since the first look.
+  if (S_ISLNK(st.st_mode) || followed_error == ENOENT) return found(st);
+  return Examined{Failed, {}, followed_error};
 }
 
 struct FolderReader::Folder {
@@ -145,6 +152,7 @@ FolderReader::~FolderReader() = default;
 
 bool FolderReader::Open(std::string_view directory) {
   folder_.reset();
+  read_error_ = 0;
   DIR* dir = opendir(std::string(directory).c_str());
   if (dir == nullptr) return false;
   folder_ = std::make_unique<Folder>(dir);
@@ -153,8 +161,12 @@ bool FolderReader::Open(std::string_view directory) {
 
 const char* FolderReader::Next(bool& directory_hint) {
   if (!folder_) return nullptr;
+  errno = 0;
   const dirent* d = readdir(folder_->dir);
-  if (d == nullptr) return nullptr;
+  if (d == nullptr) {
+    read_error_ = errno;
+    return nullptr;
+  }
   directory_hint = d->d_type == DT_DIR;
   return d->d_name;
 }
@@ -191,9 +203,10 @@ bool DirectoryListing::Advance() {
 
 bool DirectoryListing::Next(FindData& entry) {
   for (; reached_; Advance()) {
-    std::optional<FileFacts> facts = Examine(reader_.Descriptor(), name_.c_str(), directory_hint_);
-    if (!facts) continue;
-    entry = FindData{facts->directory, facts->size, facts->last_write, NativePath{name_}};
+    const Examined examined = Examine(reader_.Descriptor(), name_.c_str());
+    if (examined.outcome == Examined::Outcome::Gone) continue;
+    const FileFacts facts = examined.outcome == Examined::Outcome::Found ? examined.facts : FileFacts{directory_hint_};
+    entry = FindData{facts.directory, facts.size, facts.last_write, NativePath{name_}};
     Advance();
     return true;
   }

@@ -81,11 +81,19 @@ struct FileFacts {
   std::int64_t last_write = 0;  // seconds since 1970-01-01 UTC
 };
 
+// What examining one name of a folder found.
+struct Examined {
+  enum class Outcome { Found, Gone, Failed };
+  Outcome outcome = Outcome::Gone;
+  FileFacts facts;  // when found
+  int error = 0;    // the system's error number, when failed
+};
+
 // Examines `name` in the folder open as `folder_fd`: what a link points to,
-// or a dangling link itself. Nothing when the name is gone; an entry that
-// cannot be examined has size 0, time 0 and the directory hint of the
-// folder's own listing. Safe to call from several threads at once.
-std::optional<FileFacts> Examine(int folder_fd, const char* name, bool directory_hint);
+// or a link itself when it leads nowhere it may be examined. Gone when the
+// name is gone; failed when the system could not say what it is. Safe to
+// call from several threads at once.
+Examined Examine(int folder_fd, const char* name);
 
 // The names of one folder as they are read, "." and ".." included.
 class FolderReader {
@@ -95,10 +103,14 @@ class FolderReader {
   FolderReader(const FolderReader&) = delete;
   FolderReader& operator=(const FolderReader&) = delete;
 
-  // False when the directory (as on disk) cannot be read.
+  // False when the directory (as on disk) cannot be read, with errno set.
   bool Open(std::string_view directory);
-  // The next name, as on disk, valid until the next call; null at the end.
+  // The next name, as on disk, valid until the next call; null at the end
+  // and when the folder could not be read on (see ReadError).
   const char* Next(bool& directory_hint);
+  // The system's error number when the last Next could not read on; 0 when
+  // it reached the end.
+  int ReadError() const { return read_error_; }
   // The open folder, for Examine.
   int Descriptor() const;
   void Close();
@@ -106,6 +118,7 @@ class FolderReader {
  private:
   struct Folder;
   std::unique_ptr<Folder> folder_;
+  int read_error_ = 0;
 };
 
 // Whether a CP932 name matches a wildcard pattern: '*' any run, '?' any one

@@ -125,13 +125,99 @@ std::uint64_t LimitLeaves(int resource, const char* used_field) {
   return limit.rlim_cur > used ? limit.rlim_cur - used : 0;
 }
 
+std::uint64_t Less(std::uint64_t from, std::uint64_t taken) { return from > taken ? from - taken : 0; }
+
+std::uint64_t More(std::uint64_t to, std::uint64_t added) { return added > kUnknown - to ? kUnknown : to + added; }
+
+// The number a cgroup file holds: kUnknown when it is missing, "max" or not
+// a number.
+std::uint64_t NumberIn(const std::string& file) {
+  std::ifstream in(file);
+  std::uint64_t number = 0;
+  return in >> number ? number : kUnknown;
+}
+
+// A "name value" field of a cgroup's memory.stat; 0 when missing.
+std::uint64_t StatField(const std::string& folder, const std::string& name) {
+  std::ifstream in(folder + "/memory.stat");
+  std::string field;
+  std::uint64_t value = 0;
+  while (in >> field >> value) {
+    if (field == name) return value;
+  }
+  return 0;
+}
+
+// What one cgroup leaves, by its files' names: limit and use of memory,
+// limit and use of swap, or of memory and swap together (version 1), and
+// the reclaimable cache's field in memory.stat.
+struct CgroupFiles {
+  const char* limit;
+  const char* usage;
+  const char* swap_limit;
+  const char* swap_usage;
+  bool swap_counts_memory;
+  const char* inactive_file;
+};
+constexpr CgroupFiles kVersion2{"memory.max", "memory.current", "memory.swap.max", "memory.swap.current", false,
+                                "inactive_file"};
+constexpr CgroupFiles kVersion1{"memory.limit_in_bytes", "memory.usage_in_bytes", "memory.memsw.limit_in_bytes",
+                                "memory.memsw.usage_in_bytes", true, "total_inactive_file"};
+
+std::uint64_t OneCgroupLeaves(const std::string& folder, const CgroupFiles& files, std::uint64_t swap_free) {
+  const std::uint64_t limit = NumberIn(folder + "/" + files.limit);
+  const std::uint64_t usage = NumberIn(folder + "/" + files.usage);
+  const std::uint64_t reclaimable = StatField(folder, files.inactive_file);
+  const std::uint64_t memory = limit == kUnknown || usage == kUnknown ? kUnknown : More(Less(limit, usage), reclaimable);
+  // Swap beyond the memory limit, as far as the cgroup's swap limit allows.
+  const std::uint64_t swap_limit = NumberIn(folder + "/" + files.swap_limit);
+  const std::uint64_t swap_usage = NumberIn(folder + "/" + files.swap_usage);
+  if (swap_limit == kUnknown || swap_usage == kUnknown) return More(memory, swap_free);
+  const std::uint64_t swap = More(Less(swap_limit, swap_usage), files.swap_counts_memory ? reclaimable : 0);
+  return files.swap_counts_memory ? std::min(More(memory, swap_free), swap) : More(memory, std::min(swap, swap_free));
+}
+
+// The cgroup and those above it, up to the root of what is mounted.
+std::uint64_t CgroupAndAboveLeave(const std::string& mounted, std::string path, const CgroupFiles& files,
+                                  std::uint64_t swap_free) {
+  std::uint64_t least = kUnknown;
+  while (true) {
+    least = std::min(least, OneCgroupLeaves(mounted + path, files, swap_free));
+    if (path.empty() || path == "/") return least;
+    path.erase(path.rfind('/'));
+  }
+}
+
 }  // namespace
+
+// Each line of the membership reads "id:controllers:path": "0::path" for
+// version 2, a list of controllers with "memory" in it for version 1.
+std::uint64_t CgroupMemoryLeft(const std::string& root, const std::string& membership, std::uint64_t swap_free) {
+  std::ifstream in(membership);
+  std::string line;
+  std::uint64_t least = kUnknown;
+  while (std::getline(in, line)) {
+    const size_t first = line.find(':'), second = line.find(':', first + 1);
+    if (first == std::string::npos || second == std::string::npos) continue;
+    const std::string controllers = "," + line.substr(first + 1, second - first - 1) + ",";
+    const std::string path = line.substr(second + 1);
+    if (controllers == ",,") {
+      for (const char* mounted : {"", "/unified"}) {
+        least = std::min(least, CgroupAndAboveLeave(root + mounted, path, kVersion2, swap_free));
+      }
+    } else if (controllers.find(",memory,") != std::string::npos) {
+      least = std::min(least, CgroupAndAboveLeave(root + "/memory", path, kVersion1, swap_free));
+    }
+  }
+  return least;
+}
 
 bool MemoryCanHold(std::uint64_t bytes) {
   const std::uint64_t available = KibField("/proc/meminfo", "MemAvailable:");
   const std::uint64_t swap = KibField("/proc/meminfo", "SwapFree:");
   const std::uint64_t system = available == kUnknown || swap == kUnknown ? kUnknown : available + swap;
-  return bytes <= std::min({system, LimitLeaves(RLIMIT_AS, "VmSize:"), LimitLeaves(RLIMIT_DATA, "VmData:")});
+  const std::uint64_t cgroups = CgroupMemoryLeft("/sys/fs/cgroup", "/proc/self/cgroup", swap == kUnknown ? 0 : swap);
+  return bytes <= std::min({system, cgroups, LimitLeaves(RLIMIT_AS, "VmSize:"), LimitLeaves(RLIMIT_DATA, "VmData:")});
 }
 
 void* AllocateLarge(size_t bytes) {

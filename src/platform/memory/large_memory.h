@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -16,9 +17,19 @@ void* AllocateLarge(size_t bytes);
 void FreeLarge(void* memory, size_t bytes);
 
 // Whether this many more bytes can be had: within the memory and swap the
-// system has free, and within the process's limits on address space and
-// data. True when that cannot be told.
+// system has free, within the process's limits on address space and data,
+// and within what the memory cgroups it belongs to leave. True when that
+// cannot be told.
 bool MemoryCanHold(std::uint64_t bytes);
+
+// What the memory cgroups of a process leave it: for its cgroup and each
+// one above it, the limit less the use, with the file cache that can be
+// taken back added, and the swap it may still use (up to `swap_free`, the
+// system's free swap); the least of these. `membership` is the process's
+// /proc/PID/cgroup, `root` where the cgroup file systems are mounted
+// (/sys/fs/cgroup: version 2 there or in its "unified", version 1 in its
+// "memory"). The largest number when no cgroup sets a limit.
+std::uint64_t CgroupMemoryLeft(const std::string& root, const std::string& membership, std::uint64_t swap_free);
 
 // An allocator for large arrays that are filled once and dropped whole.
 template <typename T>
