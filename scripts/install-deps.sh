@@ -11,17 +11,21 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # The packages a field of debian/control names: the first of each set of
 # alternatives, without versions, architectures, build profiles or
-# substitution variables.
+# substitution variables; those only the tests need (<!nocheck>) with --test.
 control_field() {
+  local only_for_tests='<!nocheck>'
+  [ "$2" = --test ] && only_for_tests='^$'
   awk -v field="$1" '
+    /^#/ { next }
     /^[^ \t]/ { in_field = sub("^" field ":", "") }
     in_field { print }
   ' "$root/debian/control" |
-    tr ',' '\n' | sed -e 's/|.*//' -e 's/([^)]*)//g; s/\[[^]]*\]//g; s/<[^>]*>//g; s/\${[^}]*}//g' |
+    tr ',' '\n' | grep -v -e "$only_for_tests" |
+    sed -e 's/|.*//' -e 's/([^)]*)//g; s/\[[^]]*\]//g; s/<[^>]*>//g; s/\${[^}]*}//g' |
     tr -d ' \t' | grep -v -e '^$' -e '^debhelper-compat$'
 }
 
-packages=(build-essential $(control_field Build-Depends) $(control_field Depends))
+packages=(build-essential $(control_field Build-Depends "${1:-}") $(control_field Depends "${1:-}"))
 if [ "${1:-}" = --test ]; then
   packages+=(
     libgtest-dev libgmock-dev libbenchmark-dev
@@ -33,9 +37,11 @@ if [ "${1:-}" = --test ]; then
     # D-Bus session, and a Wayland desktop (Weston with XWayland)
     dbus ibus ibus-anthy weston xwayland
     clang libclang-rt-14-dev
-    git debhelper lintian devscripts file desktop-file-utils appstream
+    git debhelper lintian devscripts file desktop-file-utils appstream mandoc
     # nupeluka-cli in a Japanese EUC-JP locale made by localedef
     locales
+    # the package's own tests (debian/tests), run by the package tests
+    xauth xdotool
   )
 fi
 

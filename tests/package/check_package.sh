@@ -5,7 +5,7 @@
 #     the source folder's files in <folder>, and unpacks it into <folder>/root
 #   check_package.sh <step> <folder> <shown-windows hook> <source folder>
 #     steps: contents, facts, lintian, hardening, desktop-entry, metainfo,
-#     start, menu-start
+#     start, menu-start, manual-pages, source, as-installed, nocheck
 set -euo pipefail
 step="$1" folder="$2"
 root="$folder/root"
@@ -27,10 +27,16 @@ copy_source() {
     tar --null -T - --ignore-failed-read -cf -) | tar -C "$copy" -xf -
 }
 
+# The files of the copied source folder, one a line, sorted.
+files_in() {
+  (cd "$1" && find . \( -type f -o -type l \) -printf '%P\n' | LC_ALL=C sort)
+}
+
 build() {
   local source="$1" copy="$folder/nupeluka" log="$folder/build.log"
   rm -rf "$folder"
   copy_source "$source" "$copy"
+  files_in "$copy" >"$folder/source-files"
   (cd "$copy" && dpkg-buildpackage -b -us -uc) >"$log" 2>&1 || { cat "$log"; fail "dpkg-buildpackage"; }
   # Built with Debian's flags, the code compiles as cleanly as with ours.
   ! grep -i 'warning' "$log" || fail "the package build warns (whole log in $log)"
@@ -73,18 +79,23 @@ contents() {
 
   # The Japanese font and the Japanese standard dialogs; no platform that
   # serves the windows to the network.
-  local depends recommends
+  local depends suggests
   depends="$(dpkg-deb -f "$package" Depends)"
   for needed in fonts-ipafont-gothic qt6-translations-l10n libqt6widgets6 libqt6printsupport6 libcups2 libc6; do
     expect_relation Depends "$depends" "$needed"
   done
   ! grep -q 'qt6-qpa-plugins' <<<"$depends" || fail "Depends brings the network display platform: $depends"
   # Japanese input: an input method with a Japanese engine and its Qt 6
-  # front end (ibus's is part of Qt itself).
-  recommends="$(dpkg-deb -f "$package" Recommends)"
+  # front end (ibus's is part of Qt itself), suggested only: with what it
+  # recommends in turn, it would triple a plain installation, and a Japanese
+  # desktop has one already.
+  suggests="$(dpkg-deb -f "$package" Suggests)"
   for wanted in ibus-anthy ibus-mozc fcitx5-anthy fcitx5-mozc fcitx5-frontend-qt6 ibus; do
-    expect_relation Recommends "$recommends" "$wanted"
+    expect_relation Suggests "$suggests" "$wanted"
   done
+  local recommends
+  recommends="$(dpkg-deb -f "$package" Recommends)"
+  ! grep -qE 'ibus|fcitx' <<<"$recommends" || fail "the package recommends an input method: $recommends"
 
   for size in 16 22 24 32 48 64 128 256; do
     file -b "$root/usr/share/icons/hicolor/${size}x${size}/apps/nupeluka.png" |
@@ -138,6 +149,87 @@ lint() {
   package="$(the_package)"
   lintian --fail-on error,warning --pedantic --info --tag-display-limit 0 "${package%.deb}.changes" ||
     fail "lintian finds errors or warnings"
+}
+
+# The source package, made from the tree the package was just built in, with
+# the build folders of scripts/run.sh and scripts/test.sh planted beside:
+# it holds the sources alone (but for version control's files), making it
+# cleans away what the build made, and Debian's checker finds no error or
+# warning in it.
+source_package() {
+  local copy="$folder/nupeluka" log="$folder/source.log"
+  local planted=(build/run/CMakeCache.txt build/run/nupeluka-cli build-clang/CMakeCache.txt)
+  local file
+  for file in "${planted[@]}"; do
+    mkdir -p "$(dirname "$copy/$file")"
+    cp "$root/usr/bin/nupeluka-cli" "$copy/$file"
+  done
+  rm -f "$folder"/nupeluka_*_source.changes
+  (cd "$copy" && dpkg-buildpackage -S -us -uc) >"$log" 2>&1 || { cat "$log"; fail "dpkg-buildpackage -S"; }
+  local changes=("$folder"/nupeluka_*_source.changes) tarball=("$folder"/nupeluka_*.tar.xz)
+  diff -u <(grep -v -E '(^|/)\.git' "$folder/source-files") \
+    <(tar -tJf "${tarball[0]}" | sed 's|^[^/]*/||' | grep -v -e '/$' -e '^$' | LC_ALL=C sort) ||
+    fail "the source package holds other files than the sources"
+  # debian/files is dpkg-buildpackage's own list of what it has just made.
+  diff -u <(printf '%s\n' "${planted[@]}" | LC_ALL=C sort - "$folder/source-files") \
+    <(files_in "$copy" | grep -vx 'debian/files') ||
+    fail "cleaning the source folder leaves other files than before the build"
+  lintian --fail-on error,warning --pedantic --info --tag-display-limit 0 "${changes[0]}" ||
+    fail "lintian finds errors or warnings in the source package"
+}
+
+# The package build runs the tests (see build.log); nocheck leaves them out:
+# neither configured nor run.
+nocheck() {
+  local source="$1" dry_run
+  grep -qE '^[0-9]+% tests passed, 0 tests failed out of [1-9]' "$folder/build.log" ||
+    fail "the package build ran no tests (whole log in $folder/build.log)"
+  (cd "$source" && DEB_BUILD_OPTIONS=nocheck make -s -n -f debian/rules override_dh_auto_configure) |
+    grep -q -- '-DBUILD_TESTING=OFF' || fail "with nocheck the package build still builds the tests"
+  dry_run="$(cd "$source" && DEB_BUILD_OPTIONS=nocheck DH_NO_ACT=1 debian/rules build-arch)"
+  ! grep -q 'dh_auto_test' <<<"$dry_run" || fail "with nocheck the package build still runs the tests: $dry_run"
+}
+
+# The manual pages as mandoc checks them: no warning, no error.
+manual_pages() {
+  local page
+  for page in "$root"/usr/share/man/man1/*.1.gz "$root"/usr/share/man/*/man1/*.1.gz; do
+    mandoc -Tlint -Wwarning "$page" || fail "mandoc -Tlint finds faults in $page"
+  done
+}
+
+# The package's own tests (debian/tests), run as autopkgtest runs them but
+# on the unpacked package, its programs first on the PATH: each test's
+# packages installed, its status 0, nothing on standard error unless
+# allowed.
+as_installed() {
+  local tests="$1/debian/tests" names depends restrictions
+  while IFS='|' read -r names depends restrictions; do
+    local dependency name
+    for dependency in ${depends//,/ }; do
+      [ "$dependency" = @ ] && continue
+      dpkg-query -W -f='${Status}' "$dependency" 2>/dev/null | grep -q 'install ok installed' ||
+        fail "tests $names need $dependency, which is not installed"
+    done
+    for name in $names; do
+      local work programs status=0
+      work="$(scratch)"
+      programs="$(cd "$root/usr/bin" && pwd)"
+      PATH="$programs:$PATH" AUTOPKGTEST_TMP="$work" "$tests/$name" >"$work.out" 2>"$work.err" || status=$?
+      cat "$work.out" "$work.err"
+      [ "$status" -eq 0 ] || fail "test $name ends with status $status"
+      [[ "$restrictions" == *allow-stderr* ]] || [ ! -s "$work.err" ] || fail "test $name writes to standard error"
+      rm -rf "$work" "$work.out" "$work.err"
+    done
+  done < <(awk -v RS= -F '\n' '{
+      names = depends = restrictions = ""
+      for (i = 1; i <= NF; i++) {
+        if ($i ~ /^Tests:/) names = substr($i, 7)
+        else if ($i ~ /^Depends:/) depends = substr($i, 9)
+        else if ($i ~ /^Restrictions:/) restrictions = substr($i, 14)
+      }
+      print names "|" depends "|" restrictions
+    }' "$tests/control")
 }
 
 # Control-flow protection cannot be had on Debian 12: its C library's start
@@ -238,5 +330,9 @@ case "$step" in
   metainfo) metainfo "$4" ;;
   start) start "$3" ;;
   menu-start) menu_start "$3" ;;
+  manual-pages) manual_pages ;;
+  source) source_package ;;
+  as-installed) as_installed "$4" ;;
+  nocheck) nocheck "$4" ;;
   *) fail "unknown step $step" ;;
 esac
