@@ -192,9 +192,9 @@ const Case kCases[] = {
     {"FocusAfterTheWriteFailureBox", FocusAfterTheWriteFailureBox, 1024},
     {"MessagesAboveTheProgressWindow", MessagesAboveTheProgressWindow},
     {"MainInFrontOfTheResultWindow", MainInFrontOfTheResultWindow, 0, "icewm",
-     "IceWM makes a window active on a taskbar's request (_NET_ACTIVE_WINDOW) without raising it: the main "
-     "window and the comparison dialog stay under the result window, a window of its own with no "
-     "WM_TRANSIENT_FOR"},
+     "IceWM makes the main window and the comparison dialog active on a taskbar's request (_NET_ACTIVE_WINDOW) "
+     "but keeps them under the result window, whether that is transient for the program's group, for the "
+     "comparison dialog alone, or a window of its own"},
 };
 
 const char* const kWindowManagers[] = {"openbox", "icewm"};

@@ -160,10 +160,8 @@ void TForm::SetBorder(TBorderStyle style, TBorderIcons icons) {
     case TBorderStyle::Dialog:
       flags |= Qt::Dialog | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
       break;
-    // A window of its own: a utility window of X stays above the window it
-    // belongs to, which it would cover.
     case TBorderStyle::ToolWindow:
-      flags |= Qt::Window | Qt::WindowTitleHint;
+      flags |= Qt::Tool | Qt::WindowTitleHint;
       break;
   }
   if (style != TBorderStyle::None) {
