@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include "x11/display_session.h"
@@ -46,6 +48,8 @@ Window CompareWithFirstSaved(DisplaySession& session, Window main) {
   session.Click(comparison, kCompareStart);
   return session.WaitWindow(kResult);
 }
+
+const char kShownUnder[] = "openbox";
 
 bool Active(DisplaySession& session, Window window) {
   return DisplaySession::WaitUntil([&] { return session.ActiveWindow() == window; });
@@ -176,6 +180,42 @@ void MainInFrontOfTheResultWindow(DisplaySession& session) {
       << "the result window covers the active comparison dialog:\n" << session.Describe();
 }
 
+// Saves a window's client area as a picture in the build folder's
+// screenshots/.
+void SaveShown(DisplaySession& session, Window window, x_session::Point size, const std::string& name) {
+  const std::vector<unsigned long> pixels = session.Pixels(window, {0, 0}, size);
+  const int width = static_cast<int>(size.x * session.Scale()), height = static_cast<int>(size.y * session.Scale());
+  if (pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) return;
+  QImage image(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      image.setPixel(x, y, static_cast<QRgb>(0xff000000u | pixels[static_cast<size_t>(y * width + x)]));
+    }
+  }
+  fs::create_directories(NUPELUKA_SCREENSHOT_DIR);
+  image.save(QString::fromStdString((fs::path(NUPELUKA_SCREENSHOT_DIR) / name).string()), "PNG");
+}
+
+// Names with underscores and descenders in the delete dialog and the result
+// window, as a person sees them, for the eye: screenshots/names-*.png.
+void NamesAsShown(DisplaySession& session) {
+  for (const char* name : {"a_b.WSE", "a b.WSE", "gyp_test_jq.WSE"}) WriteSavedEnvironment(session, name);
+  for (const char* name : {"audit_added.dll", "d3dx9_43.dll"}) {
+    std::ofstream(session.WindowsFolder() / "system32" / name) << "new";
+  }
+  Window main = Main(session);
+  Window result = CompareWithFirstSaved(session, main);
+  ASSERT_NE(result, 0u) << session.Describe();
+  session.Activate(result);
+  SaveShown(session, result, ClientSize(layouts::kForm4), std::string("names-result-") + kShownUnder + ".png");
+  session.Activate(main);
+  session.Click(main, kDeleteEnvButton);
+  Window deletion = session.WaitWindow(kDelete);
+  ASSERT_NE(deletion, 0u);
+  session.Activate(deletion);
+  SaveShown(session, deletion, ClientSize(layouts::kForm5), std::string("names-delete-") + kShownUnder + ".png");
+}
+
 struct Case {
   const char* name;
   void (*run)(DisplaySession&);
@@ -191,6 +231,7 @@ const Case kCases[] = {
     {"FocusAfterASave", FocusAfterASave},
     {"FocusAfterTheWriteFailureBox", FocusAfterTheWriteFailureBox, 1024},
     {"MessagesAboveTheProgressWindow", MessagesAboveTheProgressWindow},
+    {"NamesAsShown", NamesAsShown, 0, "icewm", "the screenshots are made under Openbox"},
     {"MainInFrontOfTheResultWindow", MainInFrontOfTheResultWindow, 0, "icewm",
      "IceWM makes the main window and the comparison dialog active on a taskbar's request (_NET_ACTIVE_WINDOW) "
      "but keeps them under the result window, whether that is transient for the program's group, for the "
