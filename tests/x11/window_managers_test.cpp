@@ -44,7 +44,12 @@ Window CompareWithFirstSaved(DisplaySession& session, Window main) {
   Window comparison = session.WaitWindow(kComparison, kComparisonSize);
   if (!comparison) return 0;
   session.Click(comparison, kEnv2);
+  const Rectangle env2 = Area(layouts::kForm3, "Env2");
+  const x_session::Point env2_at{env2.at.x + Origin(layouts::kForm3, "Panel1").x,
+                                 env2.at.y + Origin(layouts::kForm3, "Panel1").y};
+  const std::vector<unsigned long> empty = session.Pixels(comparison, env2_at, env2.size);
   session.Key("Down");
+  if (!DisplaySession::WaitUntil([&] { return session.Pixels(comparison, env2_at, env2.size) != empty; })) return 0;
   session.Click(comparison, kCompareStart);
   return session.WaitWindow(kResult);
 }
@@ -151,7 +156,8 @@ void MessagesAboveTheProgressWindow(DisplaySession& session) {
   session.Click(comparison, kCompareStart);
   Window box = session.WaitWindow(kMessage);
   ASSERT_NE(box, 0u) << session.Describe();
-  EXPECT_NE(session.FindWindow(nullptr, kProgressSize), 0u) << "the progress window is not shown under the message";
+  EXPECT_TRUE(DisplaySession::WaitUntil([&] { return session.FindWindow(nullptr, kProgressSize) != 0; }))
+      << "the progress window is not shown under the message";
   EXPECT_TRUE(DisplaySession::WaitUntil([&] { return session.Stacking().back() == box; }))
       << "another window covers the message:\n" << session.Describe();
   session.Key("Return");

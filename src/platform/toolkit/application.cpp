@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -35,6 +36,10 @@
 namespace platform {
 
 TApplication* Application = nullptr;
+
+struct TApplication::KeptFocus {
+  std::vector<QPointer<QWidget>> controls;
+};
 
 namespace {
 
@@ -246,7 +251,8 @@ TApplication::TApplication(int argc, char** argv)
     : qt_argv_(ToolkitArguments(argc, argv)),
       qt_argc_(static_cast<int>(qt_argv_.size()) - 1),
       qt_(std::make_unique<QApplication>(qt_argc_, qt_argv_.data())),
-      window_system_(ChooseWindowSystem()) {
+      window_system_(ChooseWindowSystem()),
+      focus_kept_(std::make_unique<KeptFocus>()) {
   Application = this;
   QApplication::setQuitOnLastWindowClosed(false);
   QFont font(QStringLiteral("IPAPGothic"));
@@ -371,9 +377,22 @@ void TApplication::UnregisterForm(TForm* form) {
   std::erase(focused_, form);
 }
 
+// Each window keeps the control that had its focus: disabling a window
+// would hand the focus on to another control, which Enter would then press.
 void TApplication::EnableFormsExcept(const TForm* except, bool enabled) {
+  if (!enabled) {
+    focus_kept_->controls.clear();
+    for (TForm* form : forms_) {
+      QWidget* focused = form->Widget()->focusWidget();
+      if (form != except && focused) focus_kept_->controls.emplace_back(focused);
+    }
+  }
   for (TForm* form : forms_) {
     if (form != except) form->SetEnabled(enabled);
+  }
+  if (!enabled) return;
+  for (const QPointer<QWidget>& control : std::exchange(focus_kept_->controls, {})) {
+    if (control && control->isEnabled()) control->setFocus(Qt::OtherFocusReason);
   }
 }
 

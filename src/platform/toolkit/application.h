@@ -81,6 +81,8 @@ class TApplication {
   std::vector<TForm*> forms_;
   std::vector<TForm*> minimized_;  // by Minimize, until one comes back
   std::vector<TForm*> focused_;    // the windows the person was in, the last first
+  struct KeptFocus;
+  std::unique_ptr<KeptFocus> focus_kept_;  // while the other windows are disabled
   void Focused(QWindow* window);
   void SetAsideUnminimized();
 };

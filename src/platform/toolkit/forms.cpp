@@ -16,6 +16,7 @@
 #include <QWindowStateChangeEvent>
 
 #include <chrono>
+#include <utility>
 
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/dialog_owner.h"
@@ -213,8 +214,9 @@ void TForm::StayAboveOpener() {
   }
 }
 
+// A window set aside is already off the screen: only its hiding is left.
 void TForm::Hide() {
-  set_aside_ = false;
+  if (std::exchange(set_aside_, false) && OnHide) Application->Guard([this] { OnHide(this); });
   window_->hide();
 }
 
@@ -271,8 +273,8 @@ void TForm::SetTabOrder(std::initializer_list<TControl*> order) {
 }
 
 // An edit box takes the focus with its whole text selected, so that typing
-// replaces it.
-// The focus mark shows from the first showing on, as after a Tab.
+// replaces it. The focus mark shows from the first showing on, as after a
+// Tab.
 void TForm::FocusFirstControl() {
   if (!first_control_ || !first_control_->Enabled()) return;
   window_->setAttribute(Qt::WA_KeyboardFocusChange);
