@@ -29,7 +29,7 @@ packages=(build-essential $(control_field Build-Depends "${1:-}") $(control_fiel
 if [ "${1:-}" = --test ]; then
   packages+=(
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb openbox libx11-dev libxtst-dev
+    xvfb openbox icewm libx11-dev libxtst-dev
     cups cups-client cups-filters poppler-utils
     valgrind diffutils findutils
     wine64 gcc-mingw-w64-x86-64

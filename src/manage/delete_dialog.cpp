@@ -32,6 +32,7 @@ TForm5::TForm5(Session& session) : TForm("Form5"), session_(session) {
   Button2 = Make<TButton>(*Panel2, "Button2");
   layouts::PlaceFrom(*Button2, layouts::kForm5, "Button2");
   Button2->SetCaption(texts::kDeleteEndButton);
+  SetTabOrder({DeleteList, Button1, Button2});
 
   Button1->OnClick = [this](TObject* s) { Button1Click(s); };
   Button2->OnClick = [this](TObject* s) { Button2Click(s); };

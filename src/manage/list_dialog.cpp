@@ -20,6 +20,7 @@ TForm6::TForm6(Session& session) : TForm("Form6"), session_(session) {
   Button1 = Make<TButton>(*this, "Button1");
   layouts::PlaceFrom(*Button1, layouts::kForm6, "Button1");
   Button1->SetCaption(texts::kListConfirmButton);
+  SetTabOrder({ListBox1, Button1});
 
   Button1->OnClick = [this](TObject* s) { Button1Click(s); };
   OnShow = [this](TObject* s) { FormShow(s); };

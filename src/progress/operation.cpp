@@ -19,6 +19,11 @@ Operation::Operation(TMyGUI& window, Session& session, const std::string& text) 
   SetText(text);
 }
 
-Operation::~Operation() { window_.Hide(); }
+// A click or key made while the work was busy ends with it, before the
+// window goes: what the person does once it has gone is never dropped.
+Operation::~Operation() {
+  platform::Application->DropPendingInput();
+  window_.Hide();
+}
 
 }  // namespace progress

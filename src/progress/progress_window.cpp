@@ -61,10 +61,8 @@ void TMyGUI::FormShow(TObject*) {
   Application->EnableFormsExcept(this, false);
 }
 
-// The operation has ended: a click or key made while it was busy, and a
-// cancel it never saw, end with it.
+// The operation has ended: a cancel it never saw ends with it.
 void TMyGUI::FormHide(TObject*) {
-  Application->DropPendingInput();
   session_.bCancel = false;
   session_.bGuiShow = false;
   Application->EnableFormsExcept(this, true);

@@ -295,4 +295,35 @@ TEST_F(ManageDialogs, TheMainWindowStaysWhileTheDeleteDialogShows) {
   EXPECT_FALSE(main.Visible());
 }
 
+// At every showing the delete dialog's list has the focus, with the focus
+// mark shown, whichever button was pressed last: Enter presses nothing.
+TEST_F(ManageDialogs, TheDeleteDialogsListHasTheFocusAtEveryShowing) {
+  Touch("a.WSE");
+  for (int showing = 1; showing <= 2; ++showing) {
+    SCOPED_TRACE(showing);
+    ShowDeleteDialog();
+    QWidget* form = testing_support::Window("Form5");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->focusWidget(), DeleteView());
+    EXPECT_TRUE(form->testAttribute(Qt::WA_KeyboardFocusChange)) << "no focus mark";
+    Find<QPushButton>("Form5", "Button2")->setFocus();
+    testing_support::PressKey(Find<QPushButton>("Form5", "Button2"), Qt::Key_Return);  // the last press
+    EXPECT_FALSE(Form5->Visible());
+  }
+  ShowDeleteDialog();
+  testing_support::PressKey(DeleteView(), Qt::Key_Return);
+  EXPECT_TRUE(Form5->Visible()) << "Enter in the list closed the dialog";
+}
+
+// The list dialog's list has the focus when it shows.
+TEST_F(ManageDialogs, TheListDialogsListHasTheFocus) {
+  Touch("a.WSE");
+  ModalAnswers answers;
+  answers.Then([](QWidget* modal) {
+    EXPECT_EQ(modal->focusWidget(), modal->findChild<QListView*>(QStringLiteral("ListBox1")));
+    Click("Form6", "Button1");
+  });
+  EXPECT_EQ(Form6->ShowModal(), platform::mrOk);
+}
+
 }  // namespace

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 
 #include "app/form1.h"
 #include "app/program_windows.h"
+#include "compare/comparison_dialog.h"
 #include "forms/windows.h"
 #include "progress/progress_window.h"
 #include "results/result_window.h"
@@ -288,6 +290,40 @@ TEST_F(ResultWindowTest, AFailedWriteIsReportedAndNotTakenAsSaved) {
   answers.Press("No");
   Click("Form4", "EndButton");
   EXPECT_FALSE(Form4->Visible());
+}
+
+// After a report, written whole or cut short by a full disk, the result
+// window has the focus again, not the window under it.
+TEST_F(ResultWindowTest, TheFocusComesBackToTheResultWindowAfterASave) {
+  testing_support::WriteFile(Report("a.WSE"), "");
+  Form3->Show();
+  Form4->Show();
+  ModalAnswers answers;
+  answers.SaveAs(ChosenName("report"));
+  Click("Form4", "SaveButton");
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::activeWindow(), testing_support::Window("Form4")) << "after a save";
+
+  testing_support::FileSizeLimit full_disk(kOneDeletedFileReport.size() / 2);
+  answers.SaveAs(ChosenName("report")).Press("OK");
+  Click("Form4", "SaveButton");
+  QApplication::processEvents();
+  EXPECT_EQ(answers.Pending(), 0u);
+  EXPECT_EQ(QApplication::activeWindow(), testing_support::Window("Form4")) << "after the failure's box";
+}
+
+// The question box is wide enough for its caption in a caption bar's font:
+// 11 full-width characters at 15 pixels, and the bar's icon and buttons.
+TEST_F(ResultWindowTest, TheQuestionBoxShowsItsWholeCaption) {
+  ModalAnswers answers;
+  int width = 0;
+  answers.Then([&width](QWidget* box) {
+    width = box->width();
+    testing_support::PressMessageBoxButton(box, "No");
+  });
+  Click("Form4", "EndButton");
+  EXPECT_EQ(answers.Seen().at(0).caption, kQuestionCaption);
+  EXPECT_GE(width, 11 * 15 + 80);
 }
 
 }  // namespace

@@ -58,6 +58,13 @@ std::string Which(const std::string& program) {
   throw std::runtime_error(program + " is not installed");
 }
 
+// A window manager started without a session manager to talk to; IceWM has
+// none to disable.
+std::vector<std::string> WindowManagerCommand(const std::string& window_manager) {
+  if (window_manager == "icewm") return {Which(window_manager)};
+  return {Which(window_manager), "--sm-disable"};
+}
+
 // The environment of the test, with the given entries replacing theirs.
 std::vector<std::string> Environment(const std::vector<std::string>& replaced) {
   std::vector<std::string> result;
@@ -201,7 +208,7 @@ DisplaySession::DisplaySession(const SessionOptions& options) : dpi_(options.dpi
     Sync();
   }
   if (options.desktop == Desktop::kX) {
-    helpers_.Own(Spawn({Which(options.window_manager), "--sm-disable"}, Environment(settings), work_dir_.Path()));
+    helpers_.Own(Spawn(WindowManagerCommand(options.window_manager), Environment(settings), work_dir_.Path()));
     if (!WaitUntil([this] { return !Property(DefaultRootWindow(X()), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty(); }))
       throw std::runtime_error("the window manager did not start");
   }

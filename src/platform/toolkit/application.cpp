@@ -5,14 +5,20 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QSpacerItem>
 #include <QTimer>
 #include <QTranslator>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdlib>
@@ -30,6 +36,10 @@
 namespace platform {
 
 TApplication* Application = nullptr;
+
+struct TApplication::KeptFocus {
+  std::vector<QPointer<QWidget>> controls;
+};
 
 namespace {
 
@@ -53,6 +63,7 @@ class Box : public QMessageBox {
 
  protected:
   void showEvent(QShowEvent* event) override {
+    KeepCaptionWhole();
     QMessageBox::showEvent(event);
     Application->Windowing().SetDecorations(*this, {.title = true, .window_menu = !question_, .close = !question_});
   }
@@ -69,7 +80,24 @@ class Box : public QMessageBox {
   }
 
  private:
+  // Wide enough for the whole caption in a window manager's caption font,
+  // commonly a bold one larger than the program's, beside the caption bar's
+  // icon and buttons; at most as wide as the screen.
+  void KeepCaptionWhole() {
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    if (!grid || caption_room_) return;
+    QFont caption_font = font();
+    caption_font.setBold(true);
+    caption_font.setPixelSize(font().pixelSize() > 0 ? font().pixelSize() * 5 / 4 : 15);
+    const QFontMetrics metrics(caption_font);
+    int width = metrics.horizontalAdvance(windowTitle()) + 6 * metrics.height();
+    if (const QScreen* shown_on = screen()) width = std::min(width, shown_on->availableGeometry().width() - 40);
+    caption_room_ = new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
+    grid->addItem(caption_room_, grid->rowCount(), 0, 1, grid->columnCount());
+  }
+
   bool question_;
+  QSpacerItem* caption_room_ = nullptr;  // owned by the layout
 };
 
 int RunBox(const std::string& text, const std::string& caption, int buttons) {
@@ -223,13 +251,15 @@ TApplication::TApplication(int argc, char** argv)
     : qt_argv_(ToolkitArguments(argc, argv)),
       qt_argc_(static_cast<int>(qt_argv_.size()) - 1),
       qt_(std::make_unique<QApplication>(qt_argc_, qt_argv_.data())),
-      window_system_(ChooseWindowSystem()) {
+      window_system_(ChooseWindowSystem()),
+      focus_kept_(std::make_unique<KeptFocus>()) {
   Application = this;
   QApplication::setQuitOnLastWindowClosed(false);
   QFont font(QStringLiteral("IPAPGothic"));
   font.setPixelSize(12);
   QApplication::setFont(font);
   SpeakJapanese(*qt_);
+  QObject::connect(qt_.get(), &QGuiApplication::focusWindowChanged, [this](QWindow* window) { Focused(window); });
 }
 
 TApplication::~TApplication() {
@@ -264,12 +294,27 @@ void TApplication::DropPendingInput() {
   ReleaseHeldButtons();
 }
 
+// How long a window manager has to minimise a window before the program
+// sets it aside itself: some refuse a window whose caption bar has no
+// minimise button.
+constexpr int kMinimizeAnswerMs = 500;
+
 void TApplication::Minimize() {
   minimized_.clear();
   for (TForm* form : forms_) {
     if (form->Visible()) minimized_.push_back(form);
   }
   for (TForm* form : minimized_) form->Widget()->showMinimized();
+  QTimer::singleShot(kMinimizeAnswerMs, qt_.get(), [this] { SetAsideUnminimized(); });
+}
+
+// The main window stays, so that there is always one to restore.
+void TApplication::SetAsideUnminimized() {
+  TForm* main = MainForm();
+  if (!main || !window_system_->Minimized(*main->Widget())) return;
+  for (TForm* form : minimized_) {
+    if (form != main && form->Visible() && !window_system_->Minimized(*form->Widget())) form->SetAside();
+  }
 }
 
 // The window the user restored comes back last, in front with the focus.
@@ -277,9 +322,31 @@ void TApplication::Restored(TForm* form) {
   if (std::ranges::find(minimized_, form) == minimized_.end()) return;
   const std::vector<TForm*> others = std::exchange(minimized_, {});
   for (TForm* other : others) {
-    if (other != form && other->Visible()) other->Show();
+    if (other != form && (other->Visible() || other->IsSetAside())) other->Show();
   }
   form->Show();
+}
+
+TForm* TApplication::PersonsWindow(const TForm* except) const {
+  for (TForm* form : focused_) {
+    const QWidget* window = form->Widget();
+    if (form != except && window->isVisible() && !window->isMinimized()) return form;
+  }
+  return nullptr;
+}
+
+void TApplication::ReturnFocus(const TForm* hidden) {
+  if (TForm* form = PersonsWindow(hidden)) window_system_->Activate(*form->Widget());
+}
+
+void TApplication::Focused(QWindow* window) {
+  const auto form = std::ranges::find_if(forms_, [window](TForm* f) {
+    const QWidget* widget = f->Widget();
+    return window && widget->windowHandle() == window && !(widget->windowFlags() & Qt::WindowStaysOnTopHint);
+  });
+  if (form == forms_.end()) return;
+  std::erase(focused_, *form);
+  focused_.insert(focused_.begin(), *form);
 }
 
 int TApplication::MessageBox(const std::string& text, const std::string& caption, int buttons) {
@@ -307,11 +374,25 @@ void TApplication::RegisterForm(TForm* form) { forms_.push_back(form); }
 void TApplication::UnregisterForm(TForm* form) {
   std::erase(forms_, form);
   std::erase(minimized_, form);
+  std::erase(focused_, form);
 }
 
+// Each window keeps the control that had its focus: disabling a window
+// would hand the focus on to another control, which Enter would then press.
 void TApplication::EnableFormsExcept(const TForm* except, bool enabled) {
+  if (!enabled) {
+    focus_kept_->controls.clear();
+    for (TForm* form : forms_) {
+      QWidget* focused = form->Widget()->focusWidget();
+      if (form != except && focused) focus_kept_->controls.emplace_back(focused);
+    }
+  }
   for (TForm* form : forms_) {
     if (form != except) form->SetEnabled(enabled);
+  }
+  if (!enabled) return;
+  for (const QPointer<QWidget>& control : std::exchange(focus_kept_->controls, {})) {
+    if (control && control->isEnabled()) control->setFocus(Qt::OtherFocusReason);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QApplication;
+class QWindow;
 
 namespace platform {
 
@@ -38,10 +39,18 @@ class TApplication {
   // messages through belongs to the work that has just ended: it is taken
   // off the queue unseen, so no click or key made then acts afterwards.
   void DropPendingInput();
-  // Minimises every visible window of the program. When any of them is
-  // restored, the others come back with it.
+  // Minimises every visible window of the program. A window the window
+  // manager has not minimised soon after is set aside by the program. When
+  // any of them is restored, the others come back with it.
   void Minimize();
   void Restored(TForm* form);
+
+  // The window of the program the person was last in that is still shown,
+  // other than `except`; null when there is none. An always-on-top window
+  // is never one.
+  TForm* PersonsWindow(const TForm* except) const;
+  // Gives the focus back to that window when `hidden` has gone.
+  void ReturnFocus(const TForm* hidden);
 
   // A question box: text, caption, MB_YESNO or MB_OKCANCEL; no icon.
   int MessageBox(const std::string& text, const std::string& caption, int buttons);
@@ -71,6 +80,11 @@ class TApplication {
   std::string title_;
   std::vector<TForm*> forms_;
   std::vector<TForm*> minimized_;  // by Minimize, until one comes back
+  std::vector<TForm*> focused_;    // the windows the person was in, the last first
+  struct KeptFocus;
+  std::unique_ptr<KeptFocus> focus_kept_;  // while the other windows are disabled
+  void Focused(QWindow* window);
+  void SetAsideUnminimized();
 };
 
 extern TApplication* Application;

@@ -11,6 +11,7 @@
 #include <QListView>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/items_model.h"
@@ -114,6 +115,19 @@ class ComboItemsModel : public ItemsModel {
  private:
   ComboWidget* box_;
   QString text_;
+};
+
+// Rows as high as the list's item height, and never lower than a line of
+// its font: the bottoms of g, y and p and the underscores stay inside their
+// row at every font size and screen scale.
+class ListRows : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(std::max(size.height(), option.fontMetrics.height()));
+    return size;
+  }
 };
 
 }  // namespace
@@ -298,6 +312,7 @@ TListBox::TListBox(TControl& parent) : TControl(new QListView(parent.Widget())) 
   auto* view = static_cast<QListView*>(widget_);
   model_ = new ItemsModel(view);
   view->setModel(model_);
+  view->setItemDelegate(new ListRows(view));
   view->setUniformItemSizes(true);
   // A long list is laid out a batch at a time between passes of the message
   // loop: the window shows at once, and the messages keep flowing.

@@ -12,9 +12,11 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 #include <chrono>
+#include <utility>
 
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/dialog_owner.h"
@@ -38,6 +40,9 @@ class FormWindow : public QWidget {
   // Until the border is set, what a plain window has.
   Decorations decorations{.title = true, .window_menu = true, .minimize = true, .maximize = true, .close = true};
   std::chrono::milliseconds drawing_interval{0};
+  // Shown or hidden by the program alone, in place of minimising and
+  // restoring: not a showing or hiding of the form.
+  bool quietly = false;
 
  protected:
   // The toolkit draws the changes of a window when it takes its update
@@ -51,6 +56,7 @@ class FormWindow : public QWidget {
     QWidget::showEvent(event);
     if (event->spontaneous()) return;
     if (!testAttribute(Qt::WA_DontShowOnScreen)) Application->Windowing().SetDecorations(*this, decorations);
+    if (quietly) return;
     if (form_.OnShow) Application->Guard([this] { form_.OnShow(&form_); });
     form_.FocusFirstControl();
   }
@@ -62,11 +68,15 @@ class FormWindow : public QWidget {
     if (was_minimized && !isMinimized()) Application->Restored(&form_);
   }
 
+  // The window the person was in before this one has the focus back, not
+  // one of the window manager's choice that may lie under others.
   void hideEvent(QHideEvent* event) override {
+    const bool held_focus = isActiveWindow() || (windowFlags() & Qt::WindowStaysOnTopHint);
     QWidget::hideEvent(event);
-    if (event->spontaneous()) return;
+    if (event->spontaneous() || quietly) return;
     if (form_.modal_loop_) form_.modal_loop_->quit();
     if (form_.OnHide) Application->Guard([this] { form_.OnHide(&form_); });
+    if (held_focus) Application->ReturnFocus(&form_);
   }
 
   void closeEvent(QCloseEvent* event) override {
@@ -176,6 +186,7 @@ void TForm::SetBorder(TBorderStyle style, TBorderIcons icons) {
 void TForm::SetStayOnTop(bool on_top) { window_->setWindowFlag(Qt::WindowStaysOnTopHint, on_top); }
 
 void TForm::Show() {
+  BringBack();
   window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
   if (window_->isVisible()) {
     window_->raise();
@@ -186,12 +197,45 @@ void TForm::Show() {
     QRect area = screen->availableGeometry();
     window_->move(area.center() - QPoint(window_->width() / 2, window_->height() / 2));
   }
+  StayAboveOpener();
   window_->show();
   window_->raise();
   window_->activateWindow();
 }
 
-void TForm::Hide() { window_->hide(); }
+// A dialog stays above the window it was opened from alone, not above every
+// window of the program: the others can come in front of it.
+void TForm::StayAboveOpener() {
+  if (window_->windowType() != Qt::Dialog) return;
+  TForm* opener = Application->PersonsWindow(this);
+  window_->winId();
+  if (QWindow* handle = window_->windowHandle()) {
+    handle->setTransientParent(opener ? opener->Widget()->windowHandle() : nullptr);
+  }
+}
+
+// A window set aside is already off the screen: only its hiding is left.
+void TForm::Hide() {
+  if (std::exchange(set_aside_, false) && OnHide) Application->Guard([this] { OnHide(this); });
+  window_->hide();
+}
+
+void TForm::SetAside() {
+  if (!window_->isVisible()) return;
+  window_->quietly = true;
+  window_->hide();
+  window_->quietly = false;
+  set_aside_ = true;
+}
+
+void TForm::BringBack() {
+  if (!set_aside_) return;
+  set_aside_ = false;
+  window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+  window_->quietly = true;
+  window_->show();
+  window_->quietly = false;
+}
 
 void TForm::Close() {
   closing_ = true;
@@ -229,9 +273,11 @@ void TForm::SetTabOrder(std::initializer_list<TControl*> order) {
 }
 
 // An edit box takes the focus with its whole text selected, so that typing
-// replaces it.
+// replaces it. The focus mark shows from the first showing on, as after a
+// Tab.
 void TForm::FocusFirstControl() {
   if (!first_control_ || !first_control_->Enabled()) return;
+  window_->setAttribute(Qt::WA_KeyboardFocusChange);
   QWidget* control = first_control_->Widget();
   control->setFocus(Qt::TabFocusReason);
   QLineEdit* edit = qobject_cast<QLineEdit*>(control);

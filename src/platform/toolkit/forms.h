@@ -40,6 +40,11 @@ class TForm : public TControl {
 
   void Show();  // centred on the screen; to the front when already shown
   void Hide();
+  // Hidden and shown again by the program alone, where the window manager
+  // would not minimise the window: no showing or hiding of the form.
+  void SetAside();
+  void BringBack();
+  bool IsSetAside() const { return set_aside_; }
   void Close();  // the main window's close ends the program
   int ShowModal();
   void SetModalResult(int result);
@@ -65,6 +70,7 @@ class TForm : public TControl {
  private:
   friend class FormWindow;
   void FocusFirstControl();
+  void StayAboveOpener();
 
   FormWindow* window_;
   TControl* first_control_ = nullptr;
@@ -72,6 +78,7 @@ class TForm : public TControl {
   int modal_result_ = mrNone;
   QEventLoop* modal_loop_ = nullptr;
   bool closing_ = false;
+  bool set_aside_ = false;
 };
 
 class TSaveDialog : public TObject {

@@ -10,6 +10,7 @@ class PlainWindowSystem final : public WindowSystem {
  public:
   void SetDecorations(QWidget& window, const Decorations& decorations) override;
   void Activate(QWidget& window) override;
+  bool Minimized(QWidget& window) const override;
   bool SendInputMark(QWidget& window, std::uint32_t serial) override;
   bool IsInputMark(const void* native_event, std::uint32_t serial) const override;
 };

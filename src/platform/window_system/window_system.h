@@ -34,6 +34,9 @@ class WindowSystem {
   // rule holds back.
   virtual void Activate(QWidget& window) = 0;
 
+  // Whether the window manager has minimised the window (it may refuse).
+  virtual bool Minimized(QWidget& window) const = 0;
+
   // Sends the mark with `serial` to the program itself, behind every input
   // event already made; false when there is no such mark, and what is queued
   // is all there is.

@@ -62,6 +62,7 @@ XWindowSystem::XWindowSystem(xcb_connection_t& connection)
     : connection_(connection),
       motif_hints_(Atom(connection, "_MOTIF_WM_HINTS")),
       active_window_(Atom(connection, "_NET_ACTIVE_WINDOW")),
+      wm_state_(Atom(connection, "WM_STATE")),
       input_mark_(Atom(connection, "_NUPELUKA_INPUT_MARK")) {}
 
 bool XWindowSystem::ServerAccepts() {
@@ -86,6 +87,20 @@ void XWindowSystem::Activate(QWidget& window) {
   xcb_send_event(&connection_, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                  reinterpret_cast<const char*>(&request));
   xcb_flush(&connection_);
+}
+
+// The state the window manager keeps in WM_STATE: 3 is iconic.
+bool XWindowSystem::Minimized(QWidget& window) const {
+  constexpr std::uint32_t kIconicState = 3;
+  const xcb_get_property_cookie_t cookie = xcb_get_property(
+      &connection_, 0, static_cast<xcb_window_t>(window.winId()), wm_state_, wm_state_, 0, 1);
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(&connection_, cookie, nullptr);
+  bool iconic = false;
+  if (reply && xcb_get_property_value_length(reply) >= 4) {
+    iconic = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply)) == kIconicState;
+  }
+  std::free(reply);
+  return iconic;
 }
 
 bool XWindowSystem::SendInputMark(QWidget& window, std::uint32_t serial) {

@@ -21,6 +21,7 @@ class XWindowSystem final : public WindowSystem {
 
   void SetDecorations(QWidget& window, const Decorations& decorations) override;
   void Activate(QWidget& window) override;
+  bool Minimized(QWidget& window) const override;
   bool SendInputMark(QWidget& window, std::uint32_t serial) override;
   bool IsInputMark(const void* native_event, std::uint32_t serial) const override;
 
@@ -28,6 +29,7 @@ class XWindowSystem final : public WindowSystem {
   xcb_connection_t& connection_;
   std::uint32_t motif_hints_;
   std::uint32_t active_window_;
+  std::uint32_t wm_state_;
   std::uint32_t input_mark_;
 };
 
