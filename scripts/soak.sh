@@ -37,11 +37,12 @@ for round in $(seq 1 "$rounds"); do
 done
 
 # Each test's passes and failures over every round: a test case's element
-# names it and says whether it ran ("run"), failed ("fail") or was skipped.
+# names it (its first word) and says whether it ran ("run"), failed ("fail")
+# or was skipped.
 echo
 printf '%-75s %6s %6s\n' "test" "passed" "failed"
 cat "$results"/round-*.xml |
-  sed -n 's/.*<testcase name="\([^"]*\)".*status="\([a-z]*\)".*/\1 \2/p' |
+  sed -n 's/.*<testcase name="\([^" ]*\)[^"]*".*status="\([a-z]*\)".*/\1 \2/p' |
   awk '{ runs[$1] += 0 } $2 == "run" { passed[$1]++ } $2 == "fail" { failed[$1]++; bad++ }
        END {
          for (t in runs) printf "%-75s %6d %6d\n", t, passed[t], failed[t] | "sort"
