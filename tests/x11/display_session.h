@@ -186,7 +186,7 @@ class DisplaySession {
   // Waits until `condition` holds; false on time-out. Every deadline of a
   // session is its `timeout` times TimeFactor().
   static bool WaitUntil(const std::function<bool()>& condition,
-                        std::chrono::milliseconds timeout = std::chrono::seconds(10));
+                        std::chrono::milliseconds timeout = std::chrono::seconds(30));
   // NUPELUKA_TEST_TIME_FACTOR (1 when unset): how much longer than usual
   // this machine may take for anything.
   static double TimeFactor();

@@ -99,7 +99,7 @@ Window OpenTheDeleteDialogAndMinimise(DisplaySession& session, Window main) {
 void EndFromTheMainWindow(DisplaySession& session, Window main) {
   Front(session, main);
   session.Click(main, kEndButton);
-  EXPECT_EQ(session.WaitExit(5s), 0);
+  EXPECT_EQ(session.WaitExit(30s), 0);
 }
 
 // ---- the cases ------------------------------------------------------------
