@@ -32,6 +32,8 @@ if [ "${1:-}" = --test ]; then
     xvfb openbox icewm libx11-dev libxtst-dev
     cups cups-client cups-filters poppler-utils
     valgrind diffutils findutils
+    # scripts/soak.sh: the load it runs the real-display and Wine tests under
+    stress-ng
     wine64 gcc-mingw-w64-x86-64
     # real-display tests: Japanese input through IBus with Anthy on a private
     # D-Bus session, and a Wayland desktop (Weston with XWayland)

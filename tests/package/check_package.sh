@@ -37,7 +37,10 @@ build() {
   rm -rf "$folder"
   copy_source "$source" "$copy"
   files_in "$copy" >"$folder/source-files"
-  (cd "$copy" && dpkg-buildpackage -b -us -uc) >"$log" 2>&1 || { cat "$log"; fail "dpkg-buildpackage"; }
+  # On every processor, with whatever else the caller asks of the build.
+  local options="${DEB_BUILD_OPTIONS:-} parallel=$(nproc)"
+  (cd "$copy" && DEB_BUILD_OPTIONS="${options# }" dpkg-buildpackage -b -us -uc) >"$log" 2>&1 ||
+    { cat "$log"; fail "dpkg-buildpackage"; }
   # Built with Debian's flags, the code compiles as cleanly as with ours.
   ! grep -i 'warning' "$log" || fail "the package build warns (whole log in $log)"
   dpkg-deb -x "$(the_package)" "$root"

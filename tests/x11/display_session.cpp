@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -82,7 +83,7 @@ std::vector<std::string> Environment(const std::vector<std::string>& replaced) {
 // One line that a child writes to `fd`, without its line end.
 std::string ReadLine(int fd, const char* what) {
   std::string line;
-  auto deadline = std::chrono::steady_clock::now() + 20s;
+  auto deadline = std::chrono::steady_clock::now() + DisplaySession::Deadline(20s);
   while (std::chrono::steady_clock::now() < deadline) {
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, 100) <= 0) continue;
@@ -285,15 +286,30 @@ void DisplaySession::StartJapaneseInput(std::vector<std::string>& settings) {
 DisplaySession::~DisplaySession() { End(program_, SIGKILL); }
 
 bool DisplaySession::WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
+  auto deadline = std::chrono::steady_clock::now() + Deadline(timeout);
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(10ms);  // between looks, not a wait for anything
   }
   return true;
 }
 
-void DisplaySession::Pause(std::chrono::microseconds time) { std::this_thread::sleep_for(time); }
+double DisplaySession::TimeFactor() {
+  static const double factor = [] {
+    const char* text = std::getenv("NUPELUKA_TEST_TIME_FACTOR");
+    char* end = nullptr;
+    const double value = text ? std::strtod(text, &end) : 1.0;
+    if (text && (end == text || *end != '\0' || !(value >= 1.0 && value <= 1000.0)))
+      throw std::runtime_error("NUPELUKA_TEST_TIME_FACTOR must be a number from 1 to 1000");
+    return value;
+  }();
+  return factor;
+}
+
+std::chrono::milliseconds DisplaySession::Deadline(std::chrono::milliseconds timeout) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double, std::milli>(timeout) *
+                                                               TimeFactor());
+}
 
 Atom DisplaySession::Intern(const char* name) { return XInternAtom(X(), name, False); }
 
@@ -394,9 +410,38 @@ std::vector<unsigned long> DisplaySession::IconProperty(Window window) {
 
 Window DisplaySession::WaitWindow(const char* utf8_name, Point size) {
   Window found = 0;
-  WaitUntil([&] { return (found = FindWindow(utf8_name, size)) != 0; });
-  Pause(150ms);  // as a person would look before acting
-  return found;
+  // The window manager marks a window it has framed and placed NormalState.
+  auto placed = [&] {
+    found = FindWindow(utf8_name, size);
+    return found && Managed(found);
+  };
+  return WaitUntil(placed) ? found : 0;
+}
+
+
+bool DisplaySession::Managed(Window window) {
+  std::vector<unsigned long> state = Property(window, "WM_STATE", Intern("WM_STATE"));
+  return !state.empty() && state[0] == NormalState;
+}
+
+bool DisplaySession::Focused(Window window) {
+  if (ActiveWindow() != window) return false;
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(X(), &focus, &revert);
+  // The focus may be on one of the window's own children.
+  while (focus != window && focus != None && focus != PointerRoot && focus != DefaultRootWindow(X())) {
+    Window root, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(X(), focus, &root, &parent, &children, &count)) return false;
+    if (children) XFree(children);
+    focus = parent;
+  }
+  return focus == window;
+}
+
+bool DisplaySession::WaitFocus(Window window) {
+  return WaitUntil([&] { return Focused(window); });
 }
 
 bool DisplaySession::Viewable(Window window) {
@@ -427,6 +472,21 @@ std::vector<unsigned long> DisplaySession::Pixels(Window window, Point at, Point
 
 std::vector<unsigned long> DisplaySession::ScreenPixels(Area area) { return Image(DefaultRootWindow(X()), area); }
 
+bool DisplaySession::Changes(Window window, Point at, Point size, const std::function<void()>& action) {
+  const std::vector<unsigned long> before = Pixels(window, at, size);
+  action();
+  const size_t width = static_cast<size_t>(ToScreen(size.x));
+  // A text cursor is a line at most two pixels wide at twice the density.
+  const size_t cursor_columns = static_cast<size_t>(2 * Scale() + 0.5);
+  return width > 0 && WaitUntil([&] {
+           const std::vector<unsigned long> now = Pixels(window, at, size);
+           if (now.size() != before.size()) return false;
+           std::vector<bool> changed(width, false);
+           for (size_t i = 0; i < now.size(); ++i) changed[i % width] = changed[i % width] || now[i] != before[i];
+           return static_cast<size_t>(std::count(changed.begin(), changed.end(), true)) > cursor_columns;
+         });
+}
+
 std::vector<unsigned long> DisplaySession::Image(Window window, Area area) {
   std::vector<unsigned long> pixels;
   XImage* image = XGetImage(X(), window, area.x, area.y, static_cast<unsigned>(area.width),
@@ -439,12 +499,42 @@ std::vector<unsigned long> DisplaySession::Image(Window window, Area area) {
   return pixels;
 }
 
-void DisplaySession::Click(Window window, Point at) {
-  PointAt(window, at);
-  Pause(30ms);
-  Button(true);
-  Pause(30ms);
-  Button(false);
+bool DisplaySession::Click(Window window, Point at) {
+  if (!WaitUntil([&] { return OnTopAt(window, at); })) return false;
+  return Took(window, [&] {
+    PointAt(window, at);
+    ClickHere();
+  });
+}
+
+bool DisplaySession::OnTopAt(Window window, Point at) {
+  Window root = DefaultRootWindow(X()), child;
+  int x = 0, y = 0;
+  if (!Viewable(window) ||
+      !XTranslateCoordinates(X(), window, root, ToScreen(at.x), ToScreen(at.y), &x, &y, &child)) {
+    return false;
+  }
+  // The top-level window under the point, the topmost first, and the
+  // window's own top level (its frame).
+  Window parent, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(X(), root, &root, &parent, &children, &count)) return false;
+  Window top = 0;
+  for (unsigned int i = count; i-- > 0 && !top;) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(X(), children[i], &a) && a.map_state == IsViewable && x >= a.x && y >= a.y &&
+        x < a.x + a.width + 2 * a.border_width && y < a.y + a.height + 2 * a.border_width) {
+      top = children[i];
+    }
+  }
+  if (children) XFree(children);
+  Window own = window, owner = 0;
+  while (XQueryTree(X(), own, &root, &owner, &children, &count) && owner != root) {
+    if (children) XFree(children);
+    own = owner;
+  }
+  if (children) XFree(children);
+  return top != 0 && top == own;
 }
 
 void DisplaySession::PointAt(Window window, Point at) {
@@ -464,22 +554,70 @@ void DisplaySession::Button(bool down) {
   Sync();
 }
 
+void DisplaySession::KeyEvent(const char* keysym, bool down) {
+  XTestFakeKeyEvent(X(), XKeysymToKeycode(X(), XStringToKeysym(keysym)), down, CurrentTime);
+}
+
+void DisplaySession::Modifiers(unsigned int modifiers, bool down) {
+  if (modifiers & ShiftMask) KeyEvent("Shift_L", down);
+  if (modifiers & ControlMask) KeyEvent("Control_L", down);
+}
+
 void DisplaySession::Key(const char* keysym, unsigned int modifiers) {
-  auto press = [this](const char* name, bool down) {
-    XTestFakeKeyEvent(X(), XKeysymToKeycode(X(), XStringToKeysym(name)), down, CurrentTime);
-  };
-  if (modifiers & ShiftMask) press("Shift_L", true);
-  if (modifiers & ControlMask) press("Control_L", true);
-  press(keysym, true);
-  press(keysym, false);
-  if (modifiers & ControlMask) press("Control_L", false);
-  if (modifiers & ShiftMask) press("Shift_L", false);
+  Modifiers(modifiers, true);
+  KeyEvent(keysym, true);
+  KeyEvent(keysym, false);
+  Modifiers(modifiers, false);
   Sync();
 }
 
-void DisplaySession::Type(const std::string& ascii, std::chrono::milliseconds between) {
+Time DisplaySession::ServerTime() {
+  if (!clock_) {
+    clock_ = XCreateSimpleWindow(X(), DefaultRootWindow(X()), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(X(), clock_, PropertyChangeMask);
+  }
+  XChangeProperty(X(), clock_, Intern("NUPELUKA_CLOCK"), XA_CARDINAL, 32, PropModeReplace, nullptr, 0);
+  XEvent event;
+  XWindowEvent(X(), clock_, PropertyChangeMask, &event);
+  return event.xproperty.time;
+}
+
+Time DisplaySession::UserTime(Window window) {
+  const std::vector<unsigned long> proxy = Property(window, "_NET_WM_USER_TIME_WINDOW", XA_WINDOW);
+  const std::vector<unsigned long> time = Property(proxy.empty() ? window : proxy[0], "_NET_WM_USER_TIME", XA_CARDINAL);
+  return time.empty() ? 0 : time[0];
+}
+
+bool DisplaySession::Took(Window window, const std::function<void()>& input) {
+  // Every earlier input has a time at most `before`; this one a later time.
+  const Time before = ServerTime();
+  WaitUntil([&] { return ServerTime() != before; });
+  input();
+  return WaitUntil([&] {
+    const Time taken = UserTime(window);
+    // The server's time wraps.
+    return (taken != 0 && static_cast<std::int32_t>(taken - before) > 0) || !Viewable(window);
+  });
+}
+
+bool DisplaySession::PressIn(Window window, const char* keysym, unsigned int modifiers) {
+  if (!WaitFocus(window)) return false;
+  Modifiers(modifiers, true);
+  const bool taken = Took(window, [&] { KeyEvent(keysym, true); Sync(); });
+  KeyEvent(keysym, false);
+  Modifiers(modifiers, false);
+  Sync();
+  return taken;
+}
+
+bool DisplaySession::TypeIn(Window window, const std::string& ascii) {
+  if (ascii.empty() || !WaitFocus(window)) return false;
+  Type(ascii.substr(0, ascii.size() - 1));
+  return Took(window, [&] { Type(ascii.substr(ascii.size() - 1)); });
+}
+
+void DisplaySession::Type(const std::string& ascii) {
   for (char c : ascii) {
-    Pause(between);
     if (c == '.' || c == ' ') {
       Key(c == '.' ? "period" : "space");
     } else {
@@ -504,13 +642,19 @@ void DisplaySession::SendToRoot(Window window, const char* message, const std::v
   Sync();
 }
 
-void DisplaySession::Activate(Window window) {
+bool DisplaySession::Activate(Window window) {
   SendToRoot(window, "_NET_ACTIVE_WINDOW", 2);
-  WaitUntil([&] {
-    std::vector<unsigned long> active = Property(DefaultRootWindow(X()), "_NET_ACTIVE_WINDOW", XA_WINDOW);
-    return !active.empty() && active[0] == window;
-  });
-  Pause(100ms);
+  return WaitUntil([&] { return Focused(window) || RaisedBelowTheActive(window); });
+}
+
+void DisplaySession::Restore(Window window) { SendToRoot(window, "_NET_ACTIVE_WINDOW", 2); }
+
+bool DisplaySession::RaisedBelowTheActive(Window window) {
+  const std::vector<Window> stacking = Stacking();
+  const Window active = ActiveWindow();
+  auto at = std::find(stacking.begin(), stacking.end(), window);
+  return at != stacking.end() && !Iconic(window) && Focused(active) &&
+         std::all_of(at + 1, stacking.end(), [&](Window above) { return above == active; });
 }
 
 void DisplaySession::CloseBox(Window window) { SendToRoot(window, "_NET_CLOSE_WINDOW", 0); }
@@ -531,12 +675,12 @@ Area DisplaySession::Frame(Window window) {
   return {attributes.x, attributes.y, attributes.width + 2 * border, attributes.height + 2 * border};
 }
 
-void DisplaySession::MoveFrame(Window window, int x, int y) {
+bool DisplaySession::MoveFrame(Window window, int x, int y) {
   // From a pager (source 2), x and y given, the frame's top left corner at
   // the point (north-west gravity).
   constexpr long kFlags = 1 | (1 << 8) | (1 << 9) | (2 << 12);
   SendToRoot(window, "_NET_MOVERESIZE_WINDOW", {kFlags, x, y, 0, 0});
-  WaitUntil([&] {
+  return WaitUntil([&] {
     Area frame = Frame(window);
     return frame.x == x && frame.y == y;
   });

@@ -101,8 +101,13 @@ class DisplaySession {
   // null) and, when given, whose size in the program's pixels is `size`;
   // 0 if none.
   Window FindWindow(const char* utf8_name, Point size = {0, 0});
-  // The same, waited for.
+  // The same, waited for until the window manager has placed it; 0 if it
+  // never came.
   Window WaitWindow(const char* utf8_name, Point size = {0, 0});
+  // Whether `window` is the active window and holds the X input focus;
+  // the wait for it.
+  bool Focused(Window window);
+  bool WaitFocus(Window window);
   std::string Name(Window window);
   // The same among every window of the server, with or without a window
   // manager's lists.
@@ -126,28 +131,51 @@ class DisplaySession {
   std::vector<long> MotifHints(Window window);
   Point ClientSize(Window window);  // in the program's pixels
   std::vector<unsigned long> Pixels(Window window, Point at, Point size);
+  // Does `action` and waits until it shows in the area (the program's
+  // pixels) of `window`: more of it changed than a blinking text cursor
+  // covers. False if nothing changed by the deadline.
+  bool Changes(Window window, Point at, Point size, const std::function<void()>& action);
 
   // The screen as a person sees it: where a window's frame lies, moving
   // frames, the desktop's colour (0xRRGGBB), and the pixels of an area.
   Area Frame(Window window);
-  void MoveFrame(Window window, int x, int y);
+  bool MoveFrame(Window window, int x, int y);  // whether it got there
   void PaintDesktop(unsigned long rgb);
   void MovePointer(int x, int y);
   std::vector<unsigned long> ScreenPixels(Area area);
 
-  // Input as a person makes it.
-  void Click(Window window, Point at);
-  // A click in two steps: the pointer brought over the point, then the
-  // button pressed and released at once where the pointer is.
+  // Input as a person makes it. A click: made once no other window covers
+  // the point, the pointer brought over it, the button pressed and
+  // released, and waited for until the program has taken it (see Took);
+  // false if either never came.
+  bool Click(Window window, Point at);
+  // A click in two steps, waiting for nothing: the pointer brought over the
+  // point, then the button pressed and released at once where the pointer
+  // is.
   void PointAt(Window window, Point at);
   void ClickHere();
   void Key(const char* keysym, unsigned int modifiers = 0);  // ShiftMask, ControlMask
-  // Each key pressed and released in turn; `between` keys at a person's
-  // pace, which an input method's engine may need to compose them.
-  void Type(const std::string& ascii, std::chrono::milliseconds between = std::chrono::milliseconds(0));
+  // Each key pressed and released in turn.
+  void Type(const std::string& ascii);
+  // Input the program has taken in `window`: it marks each key or button
+  // press with its time (_NET_WM_USER_TIME), and `input` is made after
+  // every earlier one; an input that closed the window was taken too. False
+  // if the program never took it.
+  bool Took(Window window, const std::function<void()>& input);
+  // Keys for `window`: sent once it holds the focus, and waited for until
+  // the program has taken the last of them there. False if either never
+  // came.
+  bool PressIn(Window window, const char* keysym, unsigned int modifiers = 0);
+  bool TypeIn(Window window, const std::string& ascii);
   // What a taskbar and a caption bar's close box ask the window manager;
-  // Activate waits until the window is the active one.
-  void Activate(Window window);
+  // Activate waits until the window is the active one with the focus or,
+  // where the program keeps another of its windows active (the delete
+  // dialog does), until no window but that one stands above it; it says
+  // whether either came.
+  bool Activate(Window window);
+  // The same asked for a minimised window, waiting for nothing: the caller
+  // waits for the windows the program then shows.
+  void Restore(Window window);
   void CloseBox(Window window);
 
   // The program's exit status, waited for; -1 if it is still running.
@@ -155,15 +183,27 @@ class DisplaySession {
   void Stop();
   void Continue();
 
-  // Waits until `condition` holds; false on time-out.
+  // Waits until `condition` holds; false on time-out. Every deadline of a
+  // session is its `timeout` times TimeFactor().
   static bool WaitUntil(const std::function<bool()>& condition,
-                        std::chrono::milliseconds timeout = std::chrono::seconds(10));
-  // Lets the program work for a while.
-  static void Pause(std::chrono::microseconds time);
+                        std::chrono::milliseconds timeout = std::chrono::seconds(30));
+  // NUPELUKA_TEST_TIME_FACTOR (1 when unset): how much longer than usual
+  // this machine may take for anything.
+  static double TimeFactor();
+  static std::chrono::milliseconds Deadline(std::chrono::milliseconds timeout);
 
  private:
   Display* X() const { return display_.get(); }  // the test's own connection
   Atom Intern(const char* name);
+  bool Managed(Window window);  // WM_STATE NormalState
+  bool RaisedBelowTheActive(Window window);
+  bool OnTopAt(Window window, Point at);  // no other window covers the point
+  // The server's time now, and the last time the program marked a window
+  // with an input it took.
+  Time ServerTime();
+  Time UserTime(Window window);
+  void KeyEvent(const char* keysym, bool down);
+  void Modifiers(unsigned int modifiers, bool down);
   std::vector<unsigned long> Property(Window window, const char* name, Atom type);
   void SendToRoot(Window window, const char* message, long first);  // and the time
   void SendToRoot(Window window, const char* message, const std::vector<long>& data);
@@ -183,6 +223,7 @@ class DisplaySession {
   std::filesystem::path start_dir_;
   StartedProcesses helpers_;
   std::unique_ptr<Display, CloseDisplay> display_;
+  Window clock_ = 0;  // a window of the test's own whose property changes tell the time
   pid_t program_ = -1;
   int exit_status_ = -1;
 };

@@ -24,9 +24,8 @@ const char kResult[] = "環境ファイル群比較結果一覧";
 const char kSaveQuestion[] = "結果保存確認ウインドウ";
 const char kSaveAs[] = "名前を付けて保存";
 
-// Client sizes and control rectangles from the windows' layout tables, in
-// each window's own pixels.
-inline Point ClientSize(const layouts::Layout& layout) { return {layout.client_width, layout.client_height}; }
+// Control rectangles from the windows' layout tables, in each window's own
+// pixels.
 // Where a panel's own pixels start.
 inline Point Origin(const layouts::Layout& layout, const char* panel) {
   const layouts::Bounds& b = layout.Of(panel);
@@ -41,14 +40,15 @@ struct Rectangle {
   Point at;
   Point size;
 };
-inline Rectangle Area(const layouts::Layout& layout, const char* control) {
+inline Rectangle Area(const layouts::Layout& layout, const char* control, Point origin = {0, 0}) {
   const layouts::Bounds& b = layout.Of(control);
-  return {{b.left, b.top}, {b.width, b.height}};
+  return {{origin.x + b.left, origin.y + b.top}, {b.width, b.height}};
 }
 
-inline const Point kMainSize = ClientSize(layouts::kForm1);
-inline const Point kComparisonSize = ClientSize(layouts::kForm3);
-inline const Point kProgressSize = ClientSize(layouts::kMyGUI);
+// Client sizes a window is known by, written out apart from the tables.
+constexpr Point kMainSize{212, 45};
+constexpr Point kComparisonSize{446, 112};
+constexpr Point kProgressSize{132, 206};
 
 // Where a person clicks: a control's centre unless said otherwise.
 inline const Point kSaveEnvButton = Centre(layouts::kForm1, "SaveEnvButton");
@@ -65,6 +65,7 @@ inline const Point kListOk = Centre(layouts::kForm6, "Button1");
 inline const Point kDeleteEnd = Centre(layouts::kForm5, "Button2", Origin(layouts::kForm5, "Panel2"));
 inline const Point kEnv1 = Centre(layouts::kForm3, "Env1", Origin(layouts::kForm3, "Panel1"));
 inline const Point kEnv2 = Centre(layouts::kForm3, "Env2", Origin(layouts::kForm3, "Panel1"));
+inline const Rectangle kEnv2Area = Area(layouts::kForm3, "Env2", Origin(layouts::kForm3, "Panel1"));
 inline const Point kSizeCheck = Centre(layouts::kForm3, "SizeCheck", Origin(layouts::kForm3, "Panel1"));
 // A pixel left of the date box's centre: the point these tests have always
 // clicked.
@@ -76,17 +77,19 @@ inline const Point kResultSave = Centre(layouts::kForm4, "SaveButton", Origin(la
 inline const Point kCancelButton = Centre(layouts::kMyGUI, "CancelButton", Origin(layouts::kMyGUI, "Panel1"));
 
 // Saves the current environment as `name` through the naming dialog; whether
-// the file came.
+// the file came and the capture ended.
 inline bool Captures(x_session::DisplaySession& session, Window main, const std::string& name) {
   session.Click(main, kSaveEnvButton);
   Window naming = session.WaitWindow(kNaming);
   if (!naming) return false;
   session.Click(naming, kNamingEdit);
-  session.Key("a", ControlMask);
-  session.Type(name);
+  if (!session.PressIn(naming, "a", ControlMask) || !session.TypeIn(naming, name)) return false;
   session.Click(naming, kNamingOk);
-  return x_session::DisplaySession::WaitUntil(
-      [&] { return std::filesystem::exists(session.StartDirectory() / (name + ".WSE")); });
+  // Saved, and the progress window gone: the windows take input again.
+  return x_session::DisplaySession::WaitUntil([&] {
+    return std::filesystem::exists(session.StartDirectory() / (name + ".WSE")) &&
+           session.FindWindow(nullptr, kProgressSize) == 0;
+  });
 }
 
 }  // namespace program_layout

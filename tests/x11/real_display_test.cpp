@@ -52,34 +52,46 @@ Window Main(DisplaySession& session) {
   return main;
 }
 
-// A window brought to the front, as from a taskbar.
-void Front(DisplaySession& session, Window window) { session.Activate(window); }
+// A window brought to the front, as from a taskbar, and given the focus.
+void Front(DisplaySession& session, Window window) {
+  EXPECT_TRUE(session.Activate(window)) << session.Name(window) << " never came to the front; \""
+                                        << session.Name(session.ActiveWindow()) << "\" is active\n"
+                                        << session.Describe();
+}
 
 Window OpenComparison(DisplaySession& session, Window main) {
   session.Click(main, kRelationEnvButton);
   return session.WaitWindow(kComparison, kComparisonSize);
 }
 
+// Picks the first saved environment as the comparison environment with
+// Down; whether its name came into the box.
+bool PickFirstSaved(DisplaySession& session, Window comparison) {
+  session.Click(comparison, kEnv2);
+  return session.Changes(comparison, kEnv2Area.at, kEnv2Area.size,
+                         [&] { EXPECT_TRUE(session.PressIn(comparison, "Down")) << session.Describe(); });
+}
+
 // Compares the live environment with the first saved one, picked with Down.
 Window CompareWithFirstSaved(DisplaySession& session, Window main) {
   Window comparison = OpenComparison(session, main);
-  EXPECT_NE(comparison, 0u);
-  session.Click(comparison, kEnv2);
-  session.Key("Down");
+  if (!comparison) return 0;
+  EXPECT_TRUE(PickFirstSaved(session, comparison)) << "Down did not pick a saved environment";
   session.Click(comparison, kCompareStart);
   return session.WaitWindow(kResult);
 }
 
 
 // Opens the delete dialog beside the windows already open and presses "-";
-// the delete dialog, 0 if it did not open.
+// the delete dialog, 0 if it did not open. The dialog, which opens over the
+// main window and keeps the focus while it is open, is moved aside first.
 Window OpenTheDeleteDialogAndMinimise(DisplaySession& session, Window main) {
   Front(session, main);
   session.Click(main, kDeleteEnvButton);
   Window deletion = session.WaitWindow(kDelete);
   if (!deletion) return 0;
-  Front(session, main);
-  session.Click(main, kMinimizeButton);
+  EXPECT_TRUE(session.MoveFrame(deletion, 0, 0)) << session.Describe();
+  EXPECT_TRUE(session.Click(main, kMinimizeButton)) << "the click on - did not reach the main window";
   return deletion;
 }
 
@@ -87,7 +99,7 @@ Window OpenTheDeleteDialogAndMinimise(DisplaySession& session, Window main) {
 void EndFromTheMainWindow(DisplaySession& session, Window main) {
   Front(session, main);
   session.Click(main, kEndButton);
-  EXPECT_EQ(session.WaitExit(5s), 0);
+  EXPECT_EQ(session.WaitExit(30s), 0);
 }
 
 // ---- the cases ------------------------------------------------------------
@@ -150,7 +162,7 @@ void MinimisedWindowsComeBackWithTheirButtons(DisplaySession& session) {
   for (Window window : {main, comparison, deletion}) {
     EXPECT_TRUE(DisplaySession::WaitUntil([&] { return session.Iconic(window); })) << session.Name(window);
   }
-  Front(session, main);
+  session.Restore(main);  // the program may then bring back and activate another of its windows
   ASSERT_TRUE(DisplaySession::WaitUntil([&] { return session.Viewable(main); }));
   session.Click(main, kRelationEnvButton);
   EXPECT_TRUE(DisplaySession::WaitUntil([&] { return session.Viewable(comparison) && !session.Iconic(comparison); }));
@@ -164,30 +176,36 @@ void MinimisedWindowsComeBackWithTheirButtons(DisplaySession& session) {
 void EscapeAndEnter(DisplaySession& session) {
   WriteSavedEnvironment(session, "a.WSE");
   Window main = Main(session);
-  session.Key("Escape");
+  EXPECT_TRUE(session.PressIn(main, "Escape"));
   Window result = CompareWithFirstSaved(session, main);
   ASSERT_NE(result, 0u);
   Window comparison = session.WaitWindow(kComparison, kComparisonSize);
   Front(session, comparison);
-  session.Click(comparison, kSizeCheck);  // focused, its state changed by the click
-  DisplaySession::Pause(200ms);
-  std::vector<unsigned long> before = session.Pixels(comparison, {0, 56}, {446, 28});
-  session.Key("Return");
-  session.Key("Escape");
-  DisplaySession::Pause(300ms);
-  EXPECT_EQ(session.Pixels(comparison, {0, 56}, {446, 28}), before) << "Enter or Escape changed the check boxes";
+  // The size box focused, its state changed by the click; Enter and Escape
+  // taken; a second click on the box then changes it again, unless Enter had
+  // already changed it back.
+  const Point row{0, 56}, row_size{446, 28};
+  ASSERT_TRUE(session.Changes(comparison, row, row_size, [&] { session.Click(comparison, kSizeCheck); }));
+  EXPECT_TRUE(session.PressIn(comparison, "Return"));
+  EXPECT_TRUE(session.PressIn(comparison, "Escape"));
+  EXPECT_TRUE(session.Changes(comparison, row, row_size, [&] { session.Click(comparison, kSizeCheck); }))
+      << "Enter or Escape changed the check boxes";
   EXPECT_TRUE(session.Viewable(comparison) && session.Viewable(main));
 
   Front(session, result);
   session.Click(result, kResultEnd);
   Window question = session.WaitWindow(kSaveQuestion);
   ASSERT_NE(question, 0u);
-  session.Key("Escape");
+  EXPECT_TRUE(session.PressIn(question, "Escape"));
   session.CloseBox(question);
-  DisplaySession::Pause(500ms);
+  // The window manager asks the program to close the question before it
+  // moves it; the key pressed after the move is taken after that request.
+  const Area frame = session.Frame(question);
+  EXPECT_TRUE(session.MoveFrame(question, frame.x + 8, frame.y + 8)) << session.Describe();
+  EXPECT_TRUE(session.PressIn(question, "Shift_L")) << "Escape or the close box answered the question";
   EXPECT_TRUE(session.Viewable(question)) << "Escape or the close box answered the question";
   EXPECT_TRUE(session.Viewable(result));
-  session.Key("n");
+  EXPECT_TRUE(session.PressIn(question, "n"));
   EXPECT_TRUE(DisplaySession::WaitUntil([&] { return !session.Viewable(result); })) << "No hides the result window";
 }
 
@@ -203,20 +221,26 @@ void CancelQueuedWhileBusyEndsWithItsCapture(DisplaySession& session) {
     Window naming = session.WaitWindow(kNaming);
     ASSERT_NE(naming, 0u);
     session.Click(naming, kNamingEdit);
-    session.Key("a", ControlMask);
-    session.Type(name);
-    // The program runs in small slices until its progress window is on the
-    // screen; the click on its cancel button is made while the program
-    // stands still, so it waits in the queue.
+    ASSERT_TRUE(session.PressIn(naming, "a", ControlMask));
+    ASSERT_TRUE(session.TypeIn(naming, name));
+    // The program runs only while the test looks at the screen, until its
+    // progress window is there; the click on its cancel button is made
+    // while the program stands still, so it waits in the queue.
     session.Stop();
-    session.Click(naming, kNamingOk);
-    while (!progress && !fs::exists(session.StartDirectory() / (name + ".WSE"))) {
+    session.PointAt(naming, kNamingOk);
+    session.ClickHere();
+    const fs::path saved = session.StartDirectory() / (name + ".WSE");
+    const auto deadline = std::chrono::steady_clock::now() + DisplaySession::Deadline(10s);
+    while (!progress && !fs::exists(saved) && std::chrono::steady_clock::now() < deadline) {
       session.Continue();
-      DisplaySession::Pause(50us);
+      session.FindWindow(nullptr, kProgressSize);
       session.Stop();
       progress = session.FindWindow(nullptr, kProgressSize);
     }
-    if (progress) session.Click(progress, kCancelButton);
+    if (progress) {
+      session.PointAt(progress, kCancelButton);
+      session.ClickHere();
+    }
     session.Continue();
   }
   ASSERT_NE(progress, 0u) << "the progress window never stayed long enough to be clicked";
@@ -270,17 +294,6 @@ void Install(const fs::path& windows, time_t time) {
   }
 }
 
-std::vector<unsigned long> SettledPixels(DisplaySession& session, Area area) {
-  std::vector<unsigned long> pixels = session.ScreenPixels(area), before;
-  DisplaySession::WaitUntil([&] {
-    before = pixels;
-    DisplaySession::Pause(300ms);
-    pixels = session.ScreenPixels(area);
-    return pixels == before;
-  });
-  return pixels;
-}
-
 QImage ToImage(const std::vector<unsigned long>& pixels, Area area) {
   QImage image(area.width, area.height, QImage::Format_RGB32);
   for (int y = 0; y < area.height; ++y) {
@@ -318,8 +331,7 @@ void ProgramAtWork(DisplaySession& session) {
   Install(windows, kInstalled);
   Window comparison = OpenComparison(session, main);
   ASSERT_NE(comparison, 0u);
-  session.Click(comparison, kEnv2);
-  session.Key("Down");
+  ASSERT_TRUE(PickFirstSaved(session, comparison));
   session.Click(comparison, kSizeCheck);
   session.Click(comparison, kDateCheck);
   session.Click(comparison, kCompareStart);
@@ -328,22 +340,28 @@ void ProgramAtWork(DisplaySession& session) {
 
   constexpr int kMargin = 24;
   session.PaintDesktop(0x3b6e8f);
-  session.MoveFrame(main, kMargin, kMargin);
+  ASSERT_TRUE(session.MoveFrame(main, kMargin, kMargin));
   const Area main_frame = session.Frame(main);
-  session.MoveFrame(comparison, kMargin, main_frame.y + main_frame.height + kMargin);
+  ASSERT_TRUE(session.MoveFrame(comparison, kMargin, main_frame.y + main_frame.height + kMargin));
   const Area comparison_frame = session.Frame(comparison);
-  session.MoveFrame(result, comparison_frame.x + comparison_frame.width + kMargin, kMargin);
+  ASSERT_TRUE(session.MoveFrame(result, comparison_frame.x + comparison_frame.width + kMargin, kMargin));
   Front(session, result);
   session.MovePointer(1599, 1199);
   const Area area = Around({main_frame, comparison_frame, session.Frame(result)}, kMargin);
-  const QImage picture = ToImage(SettledPixels(session, area), area);
+  // The windows are drawn once they have taken their places: the picture
+  // looked at until it is the one shown, or until the deadline.
+  const QImage shown = QImage(NUPELUKA_SHOWN_SCREENSHOT).convertToFormat(QImage::Format_RGB32);
+  QImage picture;
+  DisplaySession::WaitUntil([&] {
+    picture = ToImage(session.ScreenPixels(area), area);
+    return picture == shown;
+  });
 
   EXPECT_GE(picture.width(), 620) << "too narrow for a software centre";
   fs::create_directories(NUPELUKA_SCREENSHOT_DIR);
   const fs::path made = fs::path(NUPELUKA_SCREENSHOT_DIR) / "at-work.png";
   ASSERT_TRUE(picture.save(QString::fromStdString(made.string()), "PNG"));
-  const QImage shown(NUPELUKA_SHOWN_SCREENSHOT);
-  EXPECT_TRUE(shown.convertToFormat(QImage::Format_RGB32) == picture)
+  EXPECT_TRUE(shown == picture)
       << "The program at work looks different from " NUPELUKA_SHOWN_SCREENSHOT
          " (shown by the metainfo and the README). If the change is meant, copy "
       << made << " over it.";
@@ -361,8 +379,8 @@ void MessagesWhileBusyAreOnTop(DisplaySession& session) {
     SCOPED_TRACE(name);
     Front(session, comparison);  // typed keys go to it, whoever had the focus after the last box
     session.Click(comparison, kEnv2);
-    session.Key("a", ControlMask);
-    session.Type(name);
+    ASSERT_TRUE(session.PressIn(comparison, "a", ControlMask));
+    ASSERT_TRUE(session.TypeIn(comparison, name));
     session.Click(comparison, kCompareStart);
     Window box = session.WaitWindow(kMessage);
     ASSERT_NE(box, 0u) << session.Describe();
@@ -374,7 +392,7 @@ void MessagesWhileBusyAreOnTop(DisplaySession& session) {
     EXPECT_TRUE(area.x >= 0 && area.y >= 0 && area.x + area.width <= screen.width &&
                 area.y + area.height <= screen.height)
         << "the message lies partly off the screen";
-    session.Key("Return");
+    EXPECT_TRUE(session.PressIn(box, "Return"));
     ASSERT_TRUE(DisplaySession::WaitUntil([&] { return !session.Viewable(box); })) << "Return did not answer it";
     ASSERT_TRUE(DisplaySession::WaitUntil([&] { return !progress || !session.Viewable(progress); }));
   }
@@ -395,15 +413,18 @@ void RestoringBringsBackEveryWindow(DisplaySession& session) {
   for (Window window : all) {
     EXPECT_TRUE(DisplaySession::WaitUntil([&] { return session.Iconic(window); })) << session.Name(window);
   }
-  Front(session, main);
+  session.Restore(main);  // the program then brings back its other windows and activates one
   for (Window window : all) {
     EXPECT_TRUE(DisplaySession::WaitUntil([&] { return session.Viewable(window) && !session.Iconic(window); }))
         << session.Name(window) << " stayed minimised\n" << session.Describe();
   }
   Front(session, result);
   session.Click(result, kResultEnd);
-  ASSERT_NE(session.WaitWindow(kSaveQuestion), 0u);
-  session.Key("n");
+  // The delete dialog may keep the focus from the question: it is given it.
+  Window question = session.WaitWindow(kSaveQuestion);
+  ASSERT_NE(question, 0u);
+  Front(session, question);
+  EXPECT_TRUE(session.PressIn(question, "n"));
   ASSERT_TRUE(DisplaySession::WaitUntil([&] { return !session.Viewable(result); }));
   Front(session, comparison);
   session.Click(comparison, kCompareEnd);
@@ -419,7 +440,7 @@ void TypingReplacesTheNamingDialogsText(DisplaySession& session) {
     session.Click(main, kSaveEnvButton);
     Window naming = session.WaitWindow(kNaming);
     ASSERT_NE(naming, 0u);
-    session.Type(name);
+    EXPECT_TRUE(session.TypeIn(naming, name));
     session.Click(naming, kNamingOk);  // the button now holds the focus
     EXPECT_TRUE(DisplaySession::WaitUntil([&] { return fs::exists(session.StartDirectory() / (name + ".WSE")); }))
         << "typing " << name << " did not replace the text\n" << session.Describe();
@@ -438,18 +459,18 @@ void FocusReturnsToTheResultWindow(DisplaySession& session) {
   auto cancel_the_save_dialog = [&] {
     Window dialog = session.WaitWindow(kSaveAs);
     ASSERT_NE(dialog, 0u);
-    session.Key("Escape");
+    EXPECT_TRUE(session.PressIn(dialog, "Escape"));
     ASSERT_TRUE(DisplaySession::WaitUntil([&] { return !session.Viewable(dialog); }));
-    EXPECT_TRUE(DisplaySession::WaitUntil([&] { return session.ActiveWindow() == result; }))
-        << "the focus is on \"" << session.Name(session.ActiveWindow()) << "\"";
+    EXPECT_TRUE(session.WaitFocus(result)) << "the focus is on \"" << session.Name(session.ActiveWindow()) << "\"";
   };
   session.Click(result, kResultEnd);
-  ASSERT_NE(session.WaitWindow(kSaveQuestion), 0u);
-  session.Key("y");
+  Window question = session.WaitWindow(kSaveQuestion);
+  ASSERT_NE(question, 0u);
+  EXPECT_TRUE(session.PressIn(question, "y"));
   cancel_the_save_dialog();
   session.Click(result, kResultSave);
   cancel_the_save_dialog();
-  session.Key("Return");
+  EXPECT_TRUE(session.PressIn(result, "Return"));
   EXPECT_NE(session.WaitWindow(kSaveAs), 0u) << "Enter did not reach the result window";
 }
 
@@ -500,18 +521,17 @@ void EveryWindowHasTheProgramsIcon(DisplaySession& session) {
   };
   Window box = opened(comparison, kCompareStart, kMessage);  // no comparison environment chosen
   ASSERT_NE(box, 0u);
-  session.Key("Return");
+  EXPECT_TRUE(session.PressIn(box, "Return"));
   ASSERT_TRUE(DisplaySession::WaitUntil([&] { return !session.Viewable(box); }));
-  ASSERT_TRUE(DisplaySession::WaitUntil([&] { return session.ActiveWindow() == comparison; }))
-      << "the focus did not come back from the box";
-  session.Click(comparison, kEnv2);
-  session.Key("Down");
+  ASSERT_TRUE(session.WaitFocus(comparison)) << "the focus did not come back from the box";
+  ASSERT_TRUE(PickFirstSaved(session, comparison));
   Window result = opened(comparison, kCompareStart, kResult);
   ASSERT_NE(result, 0u);
   Front(session, result);
-  ASSERT_NE(opened(result, kResultSave, kSaveAs), 0u);
-  session.Key("Escape");
-  ASSERT_TRUE(DisplaySession::WaitUntil([&] { return session.ActiveWindow() == result; }));
+  Window save_as = opened(result, kResultSave, kSaveAs);
+  ASSERT_NE(save_as, 0u);
+  EXPECT_TRUE(session.PressIn(save_as, "Escape"));
+  ASSERT_TRUE(session.WaitFocus(result));
   Front(session, main);
   EXPECT_NE(opened(main, kDeleteEnvButton, kDelete), 0u);
   Front(session, main);
@@ -526,16 +546,17 @@ void JapaneseTypedThroughIBus(DisplaySession& session) {
   session.Click(main, kSaveEnvButton);
   Window naming = session.WaitWindow(kNaming);
   ASSERT_NE(naming, 0u);
-  // At a person's pace: the engine composes one key at a time and loses
-  // keys of a burst that arrives within a millisecond.
-  constexpr auto kPersonsPace = 100ms;
-  session.Type("sinki ", kPersonsPace);
-  DisplaySession::Pause(kPersonsPace);
-  const auto converting = session.Pixels(naming, kNamingEditArea.at, kNamingEditArea.size);
-  session.Key("Return");
-  ASSERT_TRUE(DisplaySession::WaitUntil(
-      [&] { return session.Pixels(naming, kNamingEditArea.at, kNamingEditArea.size) != converting; }))
-      << "the conversion was never committed";
+  const auto [at, size] = kNamingEditArea;
+  ASSERT_TRUE(DisplaySession::WaitUntil([&] {
+    const std::vector<unsigned long> drawn = session.Pixels(naming, at, size);
+    return std::adjacent_find(drawn.begin(), drawn.end(), std::not_equal_to<>()) != drawn.end();
+  })) << "the box was never drawn";
+  // One key at a time, each once its composition shows: the engine loses
+  // keys of a burst.
+  for (const std::string key : {"s", "i", "n", "k", "i", "space"}) {
+    ASSERT_TRUE(session.Changes(naming, at, size, [&] { session.Key(key.c_str()); })) << "typing " << key;
+  }
+  ASSERT_TRUE(session.Changes(naming, at, size, [&] { session.Key("Return"); })) << "the conversion was never committed";
   session.Click(naming, kNamingOk);
   EXPECT_TRUE(DisplaySession::WaitUntil([&] { return fs::exists(session.StartDirectory() / "新規.WSE"); }))
       << "files: " << [&] {

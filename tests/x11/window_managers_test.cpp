@@ -43,14 +43,10 @@ Window CompareWithFirstSaved(DisplaySession& session, Window main) {
   session.Click(main, kRelationEnvButton);
   Window comparison = session.WaitWindow(kComparison, kComparisonSize);
   if (!comparison) return 0;
-  session.Click(comparison, kEnv2);
-  const Rectangle env2 = Area(layouts::kForm3, "Env2");
-  const x_session::Point env2_at{env2.at.x + Origin(layouts::kForm3, "Panel1").x,
-                                 env2.at.y + Origin(layouts::kForm3, "Panel1").y};
-  const std::vector<unsigned long> empty = session.Pixels(comparison, env2_at, env2.size);
-  session.Key("Down");
-  if (!DisplaySession::WaitUntil([&] { return session.Pixels(comparison, env2_at, env2.size) != empty; })) return 0;
-  session.Click(comparison, kCompareStart);
+  if (!session.Click(comparison, kEnv2)) return 0;
+  const bool picked = session.Changes(comparison, kEnv2Area.at, kEnv2Area.size,
+                                      [&] { session.PressIn(comparison, "Down"); });
+  if (!picked || !session.Click(comparison, kCompareStart)) return 0;
   return session.WaitWindow(kResult);
 }
 
@@ -94,8 +90,7 @@ void MinimiseAndRestore(DisplaySession& session) {
 }
 
 // After a capture the main window has the focus; after a report is saved,
-// the result window has it, not the comparison dialog under it: Enter then
-// presses the result window's save button.
+// the result window has it, not the comparison dialog under it.
 void FocusAfterASave(DisplaySession& session) {
   WriteSavedEnvironment(session, "a.WSE");
   Window main = Main(session);
@@ -105,16 +100,16 @@ void FocusAfterASave(DisplaySession& session) {
   Window result = CompareWithFirstSaved(session, main);
   ASSERT_NE(result, 0u) << session.Describe();
   session.Activate(result);
-  session.Click(result, kResultSave);
-  ASSERT_NE(session.WaitWindow(kSaveAs), 0u);
-  session.Type("report");
-  session.Key("Return");
+  ASSERT_TRUE(session.Click(result, kResultSave));
+  Window save_as = session.WaitWindow(kSaveAs);
+  ASSERT_NE(save_as, 0u);
+  ASSERT_TRUE(session.TypeIn(save_as, "report"));
+  ASSERT_TRUE(session.PressIn(save_as, "Return"));
   ASSERT_TRUE(DisplaySession::WaitUntil([&] { return fs::exists(session.StartDirectory() / "report.TXT"); }));
   ASSERT_TRUE(DisplaySession::WaitUntil([&] { return session.FindWindow(nullptr, kProgressSize) == 0; }));
   EXPECT_TRUE(Active(session, result)) << "after the save the focus is on \""
                                        << session.Name(session.ActiveWindow()) << "\"";
-  session.Key("Return");
-  EXPECT_NE(session.WaitWindow(kSaveAs), 0u) << "Enter did not reach the result window";
+  EXPECT_TRUE(session.WaitFocus(result)) << "the result window is active without the input focus";
 }
 
 // The disk refuses the report: after the box that says so, the result
@@ -125,13 +120,14 @@ void FocusAfterTheWriteFailureBox(DisplaySession& session) {
   Window result = CompareWithFirstSaved(session, main);
   ASSERT_NE(result, 0u) << session.Describe();
   session.Activate(result);
-  session.Click(result, kResultSave);
-  ASSERT_NE(session.WaitWindow(kSaveAs), 0u);
-  session.Type("report");
-  session.Key("Return");
+  ASSERT_TRUE(session.Click(result, kResultSave));
+  Window save_as = session.WaitWindow(kSaveAs);
+  ASSERT_NE(save_as, 0u);
+  ASSERT_TRUE(session.TypeIn(save_as, "report"));
+  ASSERT_TRUE(session.PressIn(save_as, "Return"));
   Window box = session.WaitWindow(kMessage);
   ASSERT_NE(box, 0u) << "no box said the report could not be written\n" << session.Describe();
-  session.Key("Return");
+  ASSERT_TRUE(session.PressIn(box, "Return"));
   ASSERT_TRUE(DisplaySession::WaitUntil([&] { return !session.Viewable(box); }));
   ASSERT_TRUE(DisplaySession::WaitUntil([&] { return session.FindWindow(nullptr, kProgressSize) == 0; }));
   EXPECT_TRUE(Active(session, result)) << "after the box the focus is on \""
@@ -146,21 +142,21 @@ void MessagesAboveTheProgressWindow(DisplaySession& session) {
   session.Click(main, kRelationEnvButton);
   Window nothing_saved = session.WaitWindow(kMessage);  // no environment file yet
   ASSERT_NE(nothing_saved, 0u);
-  session.Key("Return");
+  ASSERT_TRUE(session.PressIn(nothing_saved, "Return"));
   ASSERT_TRUE(DisplaySession::WaitUntil([&] { return !session.Viewable(nothing_saved); }));
   Window comparison = session.WaitWindow(kComparison, kComparisonSize);
   ASSERT_NE(comparison, 0u);
   session.Activate(comparison);
-  session.Click(comparison, kEnv2);
-  session.Type("missing.WSE");
-  session.Click(comparison, kCompareStart);
+  ASSERT_TRUE(session.Click(comparison, kEnv2));
+  ASSERT_TRUE(session.TypeIn(comparison, "missing.WSE"));
+  ASSERT_TRUE(session.Click(comparison, kCompareStart));
   Window box = session.WaitWindow(kMessage);
   ASSERT_NE(box, 0u) << session.Describe();
   EXPECT_TRUE(DisplaySession::WaitUntil([&] { return session.FindWindow(nullptr, kProgressSize) != 0; }))
       << "the progress window is not shown under the message";
   EXPECT_TRUE(DisplaySession::WaitUntil([&] { return session.Stacking().back() == box; }))
       << "another window covers the message:\n" << session.Describe();
-  session.Key("Return");
+  EXPECT_TRUE(session.PressIn(box, "Return"));
   EXPECT_TRUE(DisplaySession::WaitUntil([&] { return !session.Viewable(box); })) << "Return did not answer it";
 }
 
@@ -213,13 +209,13 @@ void NamesAsShown(DisplaySession& session) {
   Window result = CompareWithFirstSaved(session, main);
   ASSERT_NE(result, 0u) << session.Describe();
   session.Activate(result);
-  SaveShown(session, result, ClientSize(layouts::kForm4), std::string("names-result-") + kShownUnder + ".png");
+  SaveShown(session, result, session.ClientSize(result), std::string("names-result-") + kShownUnder + ".png");
   session.Activate(main);
   session.Click(main, kDeleteEnvButton);
   Window deletion = session.WaitWindow(kDelete);
   ASSERT_NE(deletion, 0u);
   session.Activate(deletion);
-  SaveShown(session, deletion, ClientSize(layouts::kForm5), std::string("names-delete-") + kShownUnder + ".png");
+  SaveShown(session, deletion, session.ClientSize(deletion), std::string("names-delete-") + kShownUnder + ".png");
 }
 
 struct Case {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -62,7 +63,23 @@ class WineInstaller : public testing::Test {
       if (std::getenv("CI")) FAIL() << why;
       GTEST_SKIP() << why;
     }
-    ASSERT_TRUE(Wine(Quoted(NUPELUKA_WINE_INSTALLER) + " prepare")) << capture_testing::Read(Log());
+    ASSERT_TRUE(Setup("prepare")) << capture_testing::Read(Log());
+  }
+
+  // What the program made in its start directory is kept in the build
+  // folder when the case fails.
+  void TearDown() override {
+    if (!session_ || !HasFailure()) return;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(session_->StartDirectory(), ignored)) {
+      fs::copy(entry.path(), work_ / entry.path().filename(), fs::copy_options::overwrite_existing, ignored);
+    }
+  }
+
+  // The program on a display of its own, recording the case's prefix.
+  DisplaySession& Start() {
+    session_ = std::make_unique<DisplaySession>(x_session::SessionOptions{96, {}, x_session::Desktop::kX, false, Prefix()});
+    return *session_;
   }
 
   fs::path Prefix() const { return work_ / "prefix"; }
@@ -70,16 +87,29 @@ class WineInstaller : public testing::Test {
   static std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
   // Runs a Windows program of the prefix, or a path to one, without a
-  // display, and waits until Wine has finished with the prefix.
+  // display, and then, whatever its status, waits until every process of the
+  // prefix has ended and its server with them (`wineserver -w`): whatever
+  // the program started goes first.
   bool Wine(const std::string& arguments) const {
     const std::string settings = "env -u DISPLAY WINEPREFIX=" + Quoted(Prefix().string()) +
                                  " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' ";
     const fs::path server = fs::path(NUPELUKA_WINE).parent_path() / "wineserver";
     const std::string command = settings + Quoted(NUPELUKA_WINE) + " " + arguments + " >>" + Quoted(Log()) +
-                                " 2>&1 && " + settings + Quoted(server.string()) + " -w";
+                                " 2>&1; status=$?; " + settings + Quoted(server.string()) + " -w; exit $status";
     const int status = std::system(command.c_str());
     if (status != 0) std::ofstream(Log(), std::ios::app) << "status " << status << " of: " << command << "\n";
     return status == 0;
+  }
+
+  // Runs a step of the installer; whether it ended well and left its own
+  // mark that it finished.
+  bool Setup(const std::string& step) const {
+    const fs::path mark = Prefix() / "drive_c" / "setup-done.txt";
+    fs::remove(mark);
+    if (!Wine(Quoted(NUPELUKA_WINE_INSTALLER) + " " + step)) return false;
+    const bool done = capture_testing::Read(mark) == step + " done\n";
+    if (!done) std::ofstream(Log(), std::ios::app) << "no mark of " << step << " done in " << mark << "\n";
+    return done;
   }
 
   // Captures "before" through the naming dialog and runs the installer; the
@@ -88,7 +118,7 @@ class WineInstaller : public testing::Test {
     Window main = session.WaitWindow(kMain);
     EXPECT_NE(main, 0u) << session.Describe();
     EXPECT_TRUE(main && Captures(session, main, "before")) << session.Describe();
-    EXPECT_TRUE(Wine(Quoted(NUPELUKA_WINE_INSTALLER) + " install")) << capture_testing::Read(Log());
+    EXPECT_TRUE(Setup("install")) << capture_testing::Read(Log());
     return main;
   }
 
@@ -107,11 +137,12 @@ class WineInstaller : public testing::Test {
     session.Click(dialog, kCompareStart);
     Window result = session.WaitWindow(kResult);
     EXPECT_NE(result, 0u) << session.Describe();
-    session.Activate(result);
+    EXPECT_TRUE(session.Activate(result)) << session.Describe();
     session.Click(result, kResultSave);
-    EXPECT_NE(session.WaitWindow(kSaveAs), 0u) << session.Describe();
-    session.Type("report");
-    session.Key("Return");
+    Window save_as = session.WaitWindow(kSaveAs);
+    EXPECT_NE(save_as, 0u) << session.Describe();
+    EXPECT_TRUE(session.TypeIn(save_as, "report")) << session.Describe();
+    EXPECT_TRUE(session.PressIn(save_as, "Return")) << session.Describe();
     const fs::path report = session.StartDirectory() / "report.TXT";
     EXPECT_TRUE(DisplaySession::WaitUntil([&] { return fs::exists(report); })) << session.Describe();
     return capture_testing::Read(report);
@@ -119,22 +150,23 @@ class WineInstaller : public testing::Test {
 
   void Retype(DisplaySession& session, Window dialog, Point box, const std::string& text) {
     session.Click(dialog, box);
-    session.Key("a", ControlMask);
-    session.Type(text);
+    EXPECT_TRUE(session.PressIn(dialog, "a", ControlMask)) << session.Describe();
+    EXPECT_TRUE(session.TypeIn(dialog, text)) << session.Describe();
   }
 
   fs::path work_;
+  std::unique_ptr<DisplaySession> session_;
 };
 
 TEST_F(WineInstaller, TheCurrentEnvironmentAgainstTheCaptureBeforeShowsWhatTheInstallerChanged) {
-  DisplaySession session({96, {}, x_session::Desktop::kX, false, Prefix()});
+  DisplaySession& session = Start();
   Window main = CaptureBeforeAndInstall(session);
   ASSERT_FALSE(HasFailure());
   EXPECT_EQ(CompareAndReport(session, main, "", "before.WSE"), Report("\n", ""));
 }
 
 TEST_F(WineInstaller, TwoSavedCapturesShowWhatTheInstallerChanged) {
-  DisplaySession session({96, {}, x_session::Desktop::kX, false, Prefix()});
+  DisplaySession& session = Start();
   Window main = CaptureBeforeAndInstall(session);
   ASSERT_FALSE(HasFailure());
   ASSERT_TRUE(Captures(session, main, "after")) << session.Describe();

@@ -6,6 +6,9 @@
  *                   Windows folder, grows one file, re-dates another and
  *                   removes one the earlier version made
  *
+ * Each step that succeeds ends by writing "<step> done" into C:\setup-done.txt,
+ * outside the folders a capture records.
+ *
  * Every file it writes gets a fixed last-write time (UTC), so that what a
  * capture records of it is known in advance. */
 #include <windows.h>
@@ -74,8 +77,21 @@ static int Install(void) {
          Redate(SYSTEM_FOLDER, "tinyapp-date.dll", 2004, 5, 6, 7, 8, 9) && Remove(WINDOWS_FOLDER, "tinyapp-old.ini");
 }
 
+/* The step's own mark that it finished, its last write. */
+static int MarkDone(const char* step) {
+  char text[64];
+  DWORD written = 0;
+  int ok;
+  HANDLE file = CreateFileA("C:\\setup-done.txt", GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  snprintf(text, sizeof text, "%s done\n", step);
+  ok = WriteFile(file, text, (DWORD)strlen(text), &written, NULL) && written == strlen(text);
+  return CloseHandle(file) && ok;
+}
+
 int main(int argc, char** argv) {
-  int ok = argc == 2 && (strcmp(argv[1], "prepare") == 0 ? Prepare() : strcmp(argv[1], "install") == 0 && Install());
+  int ok = argc == 2 && (strcmp(argv[1], "prepare") == 0 ? Prepare() : strcmp(argv[1], "install") == 0 && Install()) &&
+           MarkDone(argv[1]);
   if (!ok) fprintf(stderr, "setup: usage: setup prepare|install (failed: error %lu)\n", GetLastError());
   return ok ? 0 : 1;
 }
