@@ -41,17 +41,6 @@ const std::vector<long> kTitleOnly{3, 0x4, 0x2 | 0x8};
 const std::vector<long> kTitleMenuMinimizeClose{3, 0x4 | 0x8 | 0x20, 0x2 | 0x8 | 0x10 | 0x20};
 const std::vector<long> kNoCaptionBar{3, 0x4, 0};
 
-void WriteSavedEnvironment(const DisplaySession& session, const std::string& name) {
-  std::ofstream(session.StartDirectory() / name, std::ios::binary)
-      << "[* Windows Folder *]\r\n0\r\n[* System Folder *]\r\n0\r\n";
-}
-
-Window Main(DisplaySession& session) {
-  Window main = session.WaitWindow(kMain, kMainSize);
-  EXPECT_NE(main, 0u) << "no main window";
-  return main;
-}
-
 // A window brought to the front, as from a taskbar, and given the focus.
 void Front(DisplaySession& session, Window window) {
   EXPECT_TRUE(session.Activate(window)) << session.Name(window) << " never came to the front; \""

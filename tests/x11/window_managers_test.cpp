@@ -27,17 +27,6 @@ using x_session::DisplaySession;
 using x_session::SessionOptions;
 using namespace program_layout;
 
-void WriteSavedEnvironment(const DisplaySession& session, const std::string& name) {
-  std::ofstream(session.StartDirectory() / name, std::ios::binary)
-      << "[* Windows Folder *]\r\n0\r\n[* System Folder *]\r\n0\r\n";
-}
-
-Window Main(DisplaySession& session) {
-  Window main = session.WaitWindow(kMain, kMainSize);
-  EXPECT_NE(main, 0u) << "no main window";
-  return main;
-}
-
 // Compares the live environment with the first saved one; the result window.
 Window CompareWithFirstSaved(DisplaySession& session, Window main) {
   session.Click(main, kRelationEnvButton);
@@ -48,6 +37,15 @@ Window CompareWithFirstSaved(DisplaySession& session, Window main) {
                                       [&] { session.PressIn(comparison, "Down"); });
   if (!picked || !session.Click(comparison, kCompareStart)) return 0;
   return session.WaitWindow(kResult);
+}
+
+// Saves the result as `name` through the result window's save dialog;
+// whether the dialog came and took the name.
+bool SaveReport(DisplaySession& session, Window result, const char* name) {
+  session.Activate(result);
+  if (!session.Click(result, kResultSave)) return false;
+  Window save_as = session.WaitWindow(kSaveAs);
+  return save_as != 0 && session.TypeIn(save_as, name) && session.PressIn(save_as, "Return");
 }
 
 const char kShownUnder[] = "openbox";
@@ -99,12 +97,7 @@ void FocusAfterASave(DisplaySession& session) {
                                      << session.Name(session.ActiveWindow()) << "\"";
   Window result = CompareWithFirstSaved(session, main);
   ASSERT_NE(result, 0u) << session.Describe();
-  session.Activate(result);
-  ASSERT_TRUE(session.Click(result, kResultSave));
-  Window save_as = session.WaitWindow(kSaveAs);
-  ASSERT_NE(save_as, 0u);
-  ASSERT_TRUE(session.TypeIn(save_as, "report"));
-  ASSERT_TRUE(session.PressIn(save_as, "Return"));
+  ASSERT_TRUE(SaveReport(session, result, "report"));
   ASSERT_TRUE(DisplaySession::WaitUntil([&] { return fs::exists(session.StartDirectory() / "report.TXT"); }));
   ASSERT_TRUE(DisplaySession::WaitUntil([&] { return session.FindWindow(nullptr, kProgressSize) == 0; }));
   EXPECT_TRUE(Active(session, result)) << "after the save the focus is on \""
@@ -119,12 +112,7 @@ void FocusAfterTheWriteFailureBox(DisplaySession& session) {
   Window main = Main(session);
   Window result = CompareWithFirstSaved(session, main);
   ASSERT_NE(result, 0u) << session.Describe();
-  session.Activate(result);
-  ASSERT_TRUE(session.Click(result, kResultSave));
-  Window save_as = session.WaitWindow(kSaveAs);
-  ASSERT_NE(save_as, 0u);
-  ASSERT_TRUE(session.TypeIn(save_as, "report"));
-  ASSERT_TRUE(session.PressIn(save_as, "Return"));
+  ASSERT_TRUE(SaveReport(session, result, "report"));
   Window box = session.WaitWindow(kMessage);
   ASSERT_NE(box, 0u) << "no box said the report could not be written\n" << session.Describe();
   ASSERT_TRUE(session.PressIn(box, "Return"));
