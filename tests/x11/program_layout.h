@@ -4,10 +4,7 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "forms/layouts.h"
 #include "x11/display_session.h"
@@ -78,19 +75,6 @@ inline const Point kCompareEnd = Centre(layouts::kForm3, "EnvEnd", Origin(layout
 inline const Point kResultEnd = Centre(layouts::kForm4, "EndButton", Origin(layouts::kForm4, "Panel1"));
 inline const Point kResultSave = Centre(layouts::kForm4, "SaveButton", Origin(layouts::kForm4, "Panel1"));
 inline const Point kCancelButton = Centre(layouts::kMyGUI, "CancelButton", Origin(layouts::kMyGUI, "Panel1"));
-
-// An environment file with no entries, saved in the start folder as `name`.
-inline void WriteSavedEnvironment(const x_session::DisplaySession& session, const std::string& name) {
-  std::ofstream(session.StartDirectory() / name, std::ios::binary)
-      << "[* Windows Folder *]\r\n0\r\n[* System Folder *]\r\n0\r\n";
-}
-
-// The main window, once shown; 0 (and a failure) if it never came.
-inline Window Main(x_session::DisplaySession& session) {
-  Window main = session.WaitWindow(kMain, kMainSize);
-  EXPECT_NE(main, 0u) << "no main window";
-  return main;
-}
 
 // Saves the current environment as `name` through the naming dialog; whether
 // the file came and the capture ended.

@@ -22,6 +22,7 @@
 
 #include "x11/display_session.h"
 #include "x11/program_layout.h"
+#include "x11/program_steps.h"
 
 namespace {
 
@@ -535,7 +536,7 @@ void JapaneseTypedThroughIBus(DisplaySession& session) {
   session.Click(main, kSaveEnvButton);
   Window naming = session.WaitWindow(kNaming);
   ASSERT_NE(naming, 0u);
-  const auto [at, size] = kNamingEditArea;
+  const x_session::Point at = kNamingEditArea.at, size = kNamingEditArea.size;
   ASSERT_TRUE(DisplaySession::WaitUntil([&] {
     const std::vector<unsigned long> drawn = session.Pixels(naming, at, size);
     return std::adjacent_find(drawn.begin(), drawn.end(), std::not_equal_to<>()) != drawn.end();

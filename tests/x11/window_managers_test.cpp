@@ -18,6 +18,7 @@
 
 #include "x11/display_session.h"
 #include "x11/program_layout.h"
+#include "x11/program_steps.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ void MinimiseAndRestore(DisplaySession& session) {
     EXPECT_TRUE(DisplaySession::WaitUntil([&] { return Away(session, window); }))
         << session.Name(window) << " stayed on the screen\n" << session.Describe();
   }
-  session.Activate(main);
+  session.Restore(main);
   for (Window window : all) {
     EXPECT_TRUE(DisplaySession::WaitUntil([&] { return session.Viewable(window) && !session.Iconic(window); }))
         << session.Name(window) << " did not come back\n" << session.Describe();

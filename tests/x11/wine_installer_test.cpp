@@ -63,7 +63,7 @@ class WineInstaller : public testing::Test {
       if (std::getenv("CI")) FAIL() << why;
       GTEST_SKIP() << why;
     }
-    ASSERT_TRUE(Setup("prepare")) << capture_testing::Read(Log());
+    ASSERT_TRUE(RunInstaller("prepare")) << capture_testing::Read(Log());
   }
 
   // What the program made in its start directory is kept in the build
@@ -103,7 +103,7 @@ class WineInstaller : public testing::Test {
 
   // Runs a step of the installer; whether it ended well and left its own
   // mark that it finished.
-  bool Setup(const std::string& step) const {
+  bool RunInstaller(const std::string& step) const {
     const fs::path mark = Prefix() / "drive_c" / "setup-done.txt";
     fs::remove(mark);
     if (!Wine(Quoted(NUPELUKA_WINE_INSTALLER) + " " + step)) return false;
@@ -118,7 +118,7 @@ class WineInstaller : public testing::Test {
     Window main = session.WaitWindow(kMain);
     EXPECT_NE(main, 0u) << session.Describe();
     EXPECT_TRUE(main && Captures(session, main, "before")) << session.Describe();
-    EXPECT_TRUE(Setup("install")) << capture_testing::Read(Log());
+    EXPECT_TRUE(RunInstaller("install")) << capture_testing::Read(Log());
     return main;
   }
 
