@@ -474,7 +474,7 @@ TEST(Comparison, RemainderWithPendingCancelListsOnlyWhatIsNotSearched) {
 
 namespace {
 
-// The nested searches as first described, with the name parts compared as
+// A plain reference: nested searches, with the name parts compared as
 // lower case throughout and partners taken the same size and date first,
 // then in order: every entry's partner is found by walking the other side's range,
 // the first match not yet taken ending the search.

@@ -157,8 +157,8 @@ class DirectoryListing {
 // Whether anything, a dangling link included, stands at a path as on disk.
 bool SomethingAt(const std::string& disk_path);
 
-// Deletes a file (path as on disk). Refuses, as the original platform does,
-// a folder and a file without write permission.
+// Deletes a file (path as on disk). Refuses a folder, and a file without
+// write permission: a read-only file is kept on purpose.
 bool DeleteFile(std::string_view path);
 
 // A name or path typed in CP932 as the disk spells it; bytes that are not

@@ -98,7 +98,8 @@ void TPrinter::CloseDocument() {
   document_.clear();
 }
 
-// As the original platform measures it: the font's height, whatever the text.
+// One line's height in the font, whatever the text: lines of a page are
+// spaced evenly.
 int TPrinter::TextHeight(const std::string&) { return QFontMetrics(CanvasFont(), printer_.get()).height(); }
 
 void TPrinter::TextOut(int x, int y, const std::string& text) {

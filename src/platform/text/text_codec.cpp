@@ -81,6 +81,11 @@ const char* LocaleCodeset() {
 
 bool LocaleIsUtf8() { return std::string_view(LocaleCodeset()) == "UTF-8"; }
 
+Converter& LocaleFromUtf8Converter() {
+  static Converter converter(LocaleCodeset(), "UTF-8");
+  return converter;
+}
+
 }  // namespace
 
 std::string Cp932FromUtf8(std::string_view utf8) {
@@ -115,8 +120,7 @@ std::string TerminalFromCp932(std::string_view cp932) {
 
 std::string LocaleFromUtf8(std::string_view utf8) {
   if (IsAscii(utf8) || LocaleIsUtf8()) return std::string(utf8);
-  static Converter converter(LocaleCodeset(), "UTF-8");
-  return *converter.Convert(utf8, [](std::string& out) { out += '?'; }, Utf8SequenceLength);
+  return *LocaleFromUtf8Converter().Convert(utf8, [](std::string& out) { out += '?'; }, Utf8SequenceLength);
 }
 
 std::optional<std::string> Utf8FromLocale(std::string_view text) {
@@ -126,8 +130,8 @@ std::optional<std::string> Utf8FromLocale(std::string_view text) {
 }
 
 bool LocaleHoldsJapanese() {
-  static Converter converter(LocaleCodeset(), "UTF-8");
-  return converter.Convert("日本語", [](std::string&) {}, [](std::string_view) { return size_t{0}; }).has_value();
+  const auto fail = [](std::string_view) { return size_t{0}; };
+  return LocaleFromUtf8Converter().Convert("日本語", [](std::string&) {}, fail).has_value();
 }
 
 }  // namespace platform

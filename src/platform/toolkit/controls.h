@@ -35,7 +35,7 @@ enum class TColor : std::uint32_t {
 };
 using enum TColor;
 
-// Font height as the original layouts give it: negative for the character
+// Font height as the layout tables give it: negative for the character
 // height in pixels.
 struct TFont {
   std::string Name;  // CP932; "ＭＳ Ｐゴシック" maps to a proportional gothic

@@ -11,8 +11,8 @@ QString ToQt(const std::string& cp932) { return QString::fromStdString(DisplayUt
 std::string FromQt(const QString& text) { return Cp932FromUtf8(text.toStdString()); }
 
 QFont ToQtFont(const TFont& font) {
-  // The Japanese proportional gothic of the original layouts is not on this
-  // platform; IPAPGothic takes its role.
+  // The layout tables name a Japanese proportional gothic that Linux does
+  // not have; IPAPGothic, of the same kind, takes its place.
   static const std::string kMsPGothic = Cp932FromUtf8("ＭＳ Ｐゴシック");
   QFont qt_font(font.Name.empty() || font.Name == kMsPGothic ? QStringLiteral("IPAPGothic") : ToQt(font.Name));
   qt_font.setPixelSize(font.Height < 0 ? -font.Height : font.Height);
