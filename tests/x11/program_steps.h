@@ -1,5 +1,5 @@
-// Steps the real-display suites share: an environment file laid ready, and
-// the main window waited for.
+// Steps the real-display suites share: an environment file laid ready, the
+// main window waited for, and a comparison made through the windows.
 #pragma once
 
 #include <fstream>
@@ -18,11 +18,53 @@ inline void WriteSavedEnvironment(const x_session::DisplaySession& session, cons
       << "[* Windows Folder *]\r\n0\r\n[* System Folder *]\r\n0\r\n";
 }
 
-// The main window, once shown; 0 (and a failure) if it never came.
+// A window the program opens and makes active, waited for until it holds
+// the focus: the program asks for that once the window is on the screen,
+// so a request of the test's made earlier would be undone by it. 0 if it
+// never came or never got the focus.
+inline Window Opened(x_session::DisplaySession& session, const char* utf8_name, x_session::Point size = {0, 0}) {
+  const Window window = session.WaitWindow(utf8_name, size);
+  return window && session.WaitFocus(window) ? window : 0;
+}
+
+// The main window, once shown with the focus; 0 (and a failure) if it
+// never came.
 inline Window Main(x_session::DisplaySession& session) {
-  Window main = session.WaitWindow(kMain, kMainSize);
-  EXPECT_NE(main, 0u) << "no main window";
+  const Window main = Opened(session, kMain, kMainSize);
+  EXPECT_NE(main, 0u) << "no main window with the focus\n" << session.Describe();
   return main;
+}
+
+// The comparison dialog, opened from the main window with environment
+// files saved.
+inline Window OpenComparison(x_session::DisplaySession& session, Window main) {
+  session.Click(main, kRelationEnvButton);
+  return Opened(session, kComparison, kComparisonSize);
+}
+
+// Picks the first saved environment as the comparison environment with
+// Down; whether its name came into the box.
+inline bool PickFirstSaved(x_session::DisplaySession& session, Window comparison) {
+  return session.Click(comparison, kEnv2) && session.Changes(comparison, kEnv2Area.at, kEnv2Area.size, [&] {
+           session.PressIn(comparison, "Down");
+         });
+}
+
+// The result window once a comparison has ended: shown with the focus, the
+// progress window gone. 0 if either never came.
+inline Window ComparisonResult(x_session::DisplaySession& session) {
+  const Window result = Opened(session, kResult);
+  const bool ended = x_session::DisplaySession::WaitUntil(
+      [&] { return session.FindWindow(nullptr, kProgressSize) == 0; });
+  return ended ? result : 0;
+}
+
+// Compares the live environment with the first saved one, picked with
+// Down; the result window, or 0 if a step failed.
+inline Window CompareWithFirstSaved(x_session::DisplaySession& session, Window main) {
+  const Window comparison = OpenComparison(session, main);
+  if (!comparison || !PickFirstSaved(session, comparison) || !session.Click(comparison, kCompareStart)) return 0;
+  return ComparisonResult(session);
 }
 
 }  // namespace program_layout

@@ -49,29 +49,6 @@ void Front(DisplaySession& session, Window window) {
                                         << session.Describe();
 }
 
-Window OpenComparison(DisplaySession& session, Window main) {
-  session.Click(main, kRelationEnvButton);
-  return session.WaitWindow(kComparison, kComparisonSize);
-}
-
-// Picks the first saved environment as the comparison environment with
-// Down; whether its name came into the box.
-bool PickFirstSaved(DisplaySession& session, Window comparison) {
-  session.Click(comparison, kEnv2);
-  return session.Changes(comparison, kEnv2Area.at, kEnv2Area.size,
-                         [&] { EXPECT_TRUE(session.PressIn(comparison, "Down")) << session.Describe(); });
-}
-
-// Compares the live environment with the first saved one, picked with Down.
-Window CompareWithFirstSaved(DisplaySession& session, Window main) {
-  Window comparison = OpenComparison(session, main);
-  if (!comparison) return 0;
-  EXPECT_TRUE(PickFirstSaved(session, comparison)) << "Down did not pick a saved environment";
-  session.Click(comparison, kCompareStart);
-  return session.WaitWindow(kResult);
-}
-
-
 // Opens the delete dialog beside the windows already open and presses "-";
 // the delete dialog, 0 if it did not open. The dialog, which opens over the
 // main window and keeps the focus while it is open, is moved aside first.
@@ -141,10 +118,12 @@ void EndsWithTheResultWindowOpen(DisplaySession& session) {
 }
 
 // "-" minimises every window; after the main window is restored, each
-// button brings its own window back.
+// button brings its own window to the front with the focus.
 void MinimisedWindowsComeBackWithTheirButtons(DisplaySession& session) {
   WriteSavedEnvironment(session, "a.WSE");
   Window main = Main(session);
+  // Where the windows it opens, centred on the screen, cannot cover it.
+  ASSERT_TRUE(session.MoveFrame(main, 1200, 900)) << session.Describe();
   Window comparison = OpenComparison(session, main);
   ASSERT_NE(comparison, 0u);
   Window deletion = OpenTheDeleteDialogAndMinimise(session, main);
@@ -152,13 +131,12 @@ void MinimisedWindowsComeBackWithTheirButtons(DisplaySession& session) {
   for (Window window : {main, comparison, deletion}) {
     EXPECT_TRUE(DisplaySession::WaitUntil([&] { return session.Iconic(window); })) << session.Name(window);
   }
-  session.Restore(main);  // the program may then bring back and activate another of its windows
+  session.Restore(main);
   ASSERT_TRUE(DisplaySession::WaitUntil([&] { return session.Viewable(main); }));
-  session.Click(main, kRelationEnvButton);
-  EXPECT_TRUE(DisplaySession::WaitUntil([&] { return session.Viewable(comparison) && !session.Iconic(comparison); }));
-  Front(session, main);
-  session.Click(main, kDeleteEnvButton);
-  EXPECT_TRUE(DisplaySession::WaitUntil([&] { return session.Viewable(deletion) && !session.Iconic(deletion); }));
+  EXPECT_TRUE(session.Click(main, kRelationEnvButton)) << session.Describe();
+  EXPECT_TRUE(session.WaitFocus(comparison)) << session.Describe();
+  EXPECT_TRUE(session.Click(main, kDeleteEnvButton)) << session.Describe();
+  EXPECT_TRUE(session.WaitFocus(deletion)) << session.Describe();
 }
 
 // Escape closes nothing; the save question ignores Escape and its close
@@ -325,7 +303,7 @@ void ProgramAtWork(DisplaySession& session) {
   session.Click(comparison, kSizeCheck);
   session.Click(comparison, kDateCheck);
   session.Click(comparison, kCompareStart);
-  Window result = session.WaitWindow(kResult);
+  Window result = ComparisonResult(session);
   ASSERT_NE(result, 0u);
 
   constexpr int kMargin = 24;

@@ -28,18 +28,6 @@ using x_session::DisplaySession;
 using x_session::SessionOptions;
 using namespace program_layout;
 
-// Compares the live environment with the first saved one; the result window.
-Window CompareWithFirstSaved(DisplaySession& session, Window main) {
-  session.Click(main, kRelationEnvButton);
-  Window comparison = session.WaitWindow(kComparison, kComparisonSize);
-  if (!comparison) return 0;
-  if (!session.Click(comparison, kEnv2)) return 0;
-  const bool picked = session.Changes(comparison, kEnv2Area.at, kEnv2Area.size,
-                                      [&] { session.PressIn(comparison, "Down"); });
-  if (!picked || !session.Click(comparison, kCompareStart)) return 0;
-  return session.WaitWindow(kResult);
-}
-
 // Saves the result as `name` through the result window's save dialog;
 // whether the dialog came and took the name.
 bool SaveReport(DisplaySession& session, Window result, const char* name) {
@@ -70,12 +58,15 @@ void MinimiseAndRestore(DisplaySession& session) {
   Window result = CompareWithFirstSaved(session, main);
   ASSERT_NE(result, 0u) << session.Describe();
   Window comparison = session.WaitWindow(kComparison, kComparisonSize);
-  session.Activate(main);
-  session.Click(main, kDeleteEnvButton);
+  // IceWM keeps the result window above the main window, which it covers:
+  // moved aside, as a person would.
+  ASSERT_TRUE(session.MoveFrame(result, 0, 0)) << session.Describe();
+  ASSERT_TRUE(session.Activate(main)) << session.Describe();
+  ASSERT_TRUE(session.Click(main, kDeleteEnvButton)) << session.Describe();
   Window deletion = session.WaitWindow(kDelete);
-  ASSERT_NE(deletion, 0u);
-  session.Activate(main);
-  session.Click(main, kMinimizeButton);
+  ASSERT_NE(deletion, 0u) << session.Describe();
+  ASSERT_TRUE(session.Activate(main)) << session.Describe();
+  ASSERT_TRUE(session.Click(main, kMinimizeButton)) << session.Describe();
   const Window all[] = {main, comparison, result, deletion};
   for (Window window : all) {
     EXPECT_TRUE(DisplaySession::WaitUntil([&] { return Away(session, window); }))
@@ -156,7 +147,7 @@ void MainInFrontOfTheResultWindow(DisplaySession& session) {
   Window main = Main(session);
   Window result = CompareWithFirstSaved(session, main);
   ASSERT_NE(result, 0u) << session.Describe();
-  session.Activate(main);
+  EXPECT_TRUE(session.Activate(main)) << session.Describe();
   auto above = [&](Window upper, Window lower) {
     const std::vector<Window> stacking = session.Stacking();
     const auto upper_at = std::find(stacking.begin(), stacking.end(), upper);
@@ -166,7 +157,7 @@ void MainInFrontOfTheResultWindow(DisplaySession& session) {
   EXPECT_TRUE(DisplaySession::WaitUntil([&] { return above(main, result); }))
       << "the result window covers the active main window:\n" << session.Describe();
   Window comparison = session.WaitWindow(kComparison, kComparisonSize);
-  session.Activate(comparison);
+  EXPECT_TRUE(session.Activate(comparison)) << session.Describe();
   EXPECT_TRUE(DisplaySession::WaitUntil([&] { return above(comparison, result); }))
       << "the result window covers the active comparison dialog:\n" << session.Describe();
 }
@@ -199,8 +190,8 @@ void NamesAsShown(DisplaySession& session) {
   ASSERT_NE(result, 0u) << session.Describe();
   session.Activate(result);
   SaveShown(session, result, session.ClientSize(result), std::string("names-result-") + kShownUnder + ".png");
-  session.Activate(main);
-  session.Click(main, kDeleteEnvButton);
+  ASSERT_TRUE(session.Activate(main)) << session.Describe();
+  ASSERT_TRUE(session.Click(main, kDeleteEnvButton)) << session.Describe();
   Window deletion = session.WaitWindow(kDelete);
   ASSERT_NE(deletion, 0u);
   session.Activate(deletion);

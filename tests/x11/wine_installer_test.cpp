@@ -15,6 +15,7 @@
 #include "support/report_bytes.h"
 #include "x11/display_session.h"
 #include "x11/program_layout.h"
+#include "x11/program_steps.h"
 
 namespace {
 
@@ -115,8 +116,7 @@ class WineInstaller : public testing::Test {
   // Captures "before" through the naming dialog and runs the installer; the
   // main window.
   Window CaptureBeforeAndInstall(DisplaySession& session) {
-    Window main = session.WaitWindow(kMain);
-    EXPECT_NE(main, 0u) << session.Describe();
+    Window main = Main(session);
     EXPECT_TRUE(main && Captures(session, main, "before")) << session.Describe();
     EXPECT_TRUE(RunInstaller("install")) << capture_testing::Read(Log());
     return main;
@@ -135,7 +135,7 @@ class WineInstaller : public testing::Test {
     session.Click(dialog, kSizeCheck);
     session.Click(dialog, kDateCheck);
     session.Click(dialog, kCompareStart);
-    Window result = session.WaitWindow(kResult);
+    Window result = ComparisonResult(session);
     EXPECT_NE(result, 0u) << session.Describe();
     EXPECT_TRUE(session.Activate(result)) << session.Describe();
     session.Click(result, kResultSave);
