@@ -55,12 +55,12 @@ bool Away(DisplaySession& session, Window window) { return session.Iconic(window
 void MinimiseAndRestore(DisplaySession& session) {
   WriteSavedEnvironment(session, "a.WSE");
   Window main = Main(session);
+  // Where the windows it opens, centred on the screen, cannot cover it:
+  // IceWM keeps the result window and the delete dialog above it.
+  ASSERT_TRUE(session.MoveFrame(main, 1200, 900)) << session.Describe();
   Window result = CompareWithFirstSaved(session, main);
   ASSERT_NE(result, 0u) << session.Describe();
   Window comparison = session.WaitWindow(kComparison, kComparisonSize);
-  // IceWM keeps the result window above the main window, which it covers:
-  // moved aside, as a person would.
-  ASSERT_TRUE(session.MoveFrame(result, 0, 0)) << session.Describe();
   ASSERT_TRUE(session.Activate(main)) << session.Describe();
   ASSERT_TRUE(session.Click(main, kDeleteEnvButton)) << session.Describe();
   Window deletion = session.WaitWindow(kDelete);
