@@ -37,7 +37,7 @@ if [ "${1:-}" = --test ]; then
     wine64 gcc-mingw-w64-x86-64
     # real-display tests: Japanese input through IBus with Anthy on a private
     # D-Bus session, and a Wayland desktop (Weston with XWayland)
-    dbus ibus ibus-anthy weston xwayland
+    dbus dbus-bin ibus ibus-anthy weston xwayland
     clang libclang-rt-14-dev
     git debhelper lintian devscripts file desktop-file-utils appstream mandoc
     # nupeluka-cli in a Japanese EUC-JP locale made by localedef

@@ -258,7 +258,7 @@ void DisplaySession::StartJapaneseInput(std::vector<std::string>& settings) {
   const std::string bus_address = SpawnAndRead(
       {Which("dbus-daemon"), "--session", "--nofork", "--nopidfile", "--print-address={fd}"},
       Environment(settings), work_dir_.Path(), helpers_);
-  const std::string ibus_address = "unix:path=" + (work_dir_.Path() / "ibus-socket").string();
+  const std::string ibus_address = input_method_address_ = "unix:path=" + (work_dir_.Path() / "ibus-socket").string();
   // Anthy starts in hiragana, as a user who types Japanese sets it up.
   const fs::path settings_file = work_dir_.Path() / ".config" / "glib-2.0" / "settings" / "keyfile";
   fs::create_directories(settings_file.parent_path());
@@ -284,6 +284,16 @@ void DisplaySession::StartJapaneseInput(std::vector<std::string>& settings) {
 }
 
 DisplaySession::~DisplaySession() { End(program_, SIGKILL); }
+
+bool DisplaySession::InputMethodFocused() {
+  const Ended reply = Run({Which("dbus-send"), "--address=" + input_method_address_, "--print-reply",
+                           "--dest=org.freedesktop.IBus", "/org/freedesktop/IBus",
+                           "org.freedesktop.DBus.Properties.Get", "string:org.freedesktop.IBus",
+                           "string:CurrentInputContext"},
+                          {});
+  // "/" while no context has the focus.
+  return reply.status == 0 && reply.output.find("\"/org/freedesktop/IBus/InputContext_") != std::string::npos;
+}
 
 bool DisplaySession::WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
   auto deadline = std::chrono::steady_clock::now() + Deadline(timeout);

@@ -112,6 +112,9 @@ class DisplaySession {
   // The same among every window of the server, with or without a window
   // manager's lists.
   Window FindAnyWindow(const char* utf8_name);
+  // With Japanese input: whether the input method has an input context of
+  // the program's in focus, which then composes the keys typed.
+  bool InputMethodFocused();
   // Every shown window's name and size, for a failure message.
   std::string Describe();
   // The shown windows from bottom to top, as _NET_CLIENT_LIST_STACKING.
@@ -223,6 +226,7 @@ class DisplaySession {
   std::filesystem::path start_dir_;
   StartedProcesses helpers_;
   std::unique_ptr<Display, CloseDisplay> display_;
+  std::string input_method_address_;  // IBus's, with Japanese input
   Window clock_ = 0;  // a window of the test's own whose property changes tell the time
   pid_t program_ = -1;
   int exit_status_ = -1;

@@ -519,6 +519,8 @@ void JapaneseTypedThroughIBus(DisplaySession& session) {
     const std::vector<unsigned long> drawn = session.Pixels(naming, at, size);
     return std::adjacent_find(drawn.begin(), drawn.end(), std::not_equal_to<>()) != drawn.end();
   })) << "the box was never drawn";
+  ASSERT_TRUE(DisplaySession::WaitUntil([&] { return session.InputMethodFocused(); }))
+      << "the input method never had the box in focus";
   // One key at a time, each once its composition shows: the engine loses
   // keys of a burst.
   for (const std::string key : {"s", "i", "n", "k", "i", "space"}) {
@@ -580,7 +582,7 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 std::string MissingTools(const SessionOptions& options) {
   std::vector<std::string> needed;
   if (options.japanese_input) {
-    needed = {"/usr/bin/dbus-daemon", "/usr/bin/ibus-daemon", "/usr/libexec/ibus-engine-anthy"};
+    needed = {"/usr/bin/dbus-daemon", "/usr/bin/dbus-send", "/usr/bin/ibus-daemon", "/usr/libexec/ibus-engine-anthy"};
   }
   if (options.desktop == Desktop::kWayland) needed = {"/usr/bin/weston", "/usr/bin/Xwayland"};
   std::string missing;
