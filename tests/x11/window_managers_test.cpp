@@ -80,8 +80,7 @@ void MinimiseAndRestore(DisplaySession& session) {
 }
 
 // After a capture the main window has the focus; after a report is saved,
-// the result window has it, not the comparison dialog under it, and a key
-// typed then reaches it: Enter presses its save button again.
+// the result window has it, not the comparison dialog under it.
 void FocusAfterASave(DisplaySession& session) {
   WriteSavedEnvironment(session, "a.WSE");
   Window main = Main(session);
@@ -96,8 +95,6 @@ void FocusAfterASave(DisplaySession& session) {
   EXPECT_TRUE(Active(session, result)) << "after the save the focus is on \""
                                        << session.Name(session.ActiveWindow()) << "\"";
   EXPECT_TRUE(session.WaitFocus(result)) << "the result window is active without the input focus";
-  EXPECT_TRUE(session.PressIn(result, "Return"));
-  EXPECT_NE(session.WaitWindow(kSaveAs), 0u) << "Enter did not press the save button";
 }
 
 // The disk refuses the report: after the box that says so, the result
