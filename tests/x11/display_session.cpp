@@ -361,8 +361,23 @@ Window DisplaySession::FindWindow(const char* utf8_name, Point size) {
   return 0;
 }
 
+// The program's state as the kernel shows it ("S (sleeping)", "Z (zombie)"
+// for one that has ended), and where it sleeps.
+static std::string ProcessState(pid_t id) {
+  const std::string proc = "/proc/" + std::to_string(id);
+  std::ifstream status(proc + "/status");
+  std::string state;
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("State:")) state = line.substr(line.find_first_not_of(" \t", 6));
+  }
+  if (state.empty()) return "gone";
+  std::string waiting;
+  std::getline(std::ifstream(proc + "/wchan") >> std::ws, waiting);
+  return waiting.empty() || waiting == "0" ? state : state + ", in " + waiting;
+}
+
 std::string DisplaySession::Describe() {
-  std::string text;
+  std::string text = "the program: " + ProcessState(program_) + "; active: \"" + Name(ActiveWindow()) + "\"\n";
   for (unsigned long window : Property(DefaultRootWindow(X()), "_NET_CLIENT_LIST", XA_WINDOW)) {
     Point size = ClientSize(window);
     text += "\"";

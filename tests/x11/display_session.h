@@ -115,7 +115,8 @@ class DisplaySession {
   // With Japanese input: whether the input method has an input context of
   // the program's in focus, which then composes the keys typed.
   bool InputMethodFocused();
-  // Every shown window's name and size, for a failure message.
+  // The program's state, the active window and every shown window's name
+  // and size, for a failure message.
   std::string Describe();
   // The shown windows from bottom to top, as _NET_CLIENT_LIST_STACKING.
   std::vector<Window> Stacking();
