@@ -35,11 +35,26 @@ inline Window Main(x_session::DisplaySession& session) {
   return main;
 }
 
+// A window opened by a button of the main window; 0 (and a failure that
+// says whether the click was taken) if it never came.
+inline Window OpenFromMain(x_session::DisplaySession& session, Window main, x_session::Point button,
+                           const char* utf8_name, x_session::Point size = {0, 0}) {
+  const bool clicked = session.Click(main, button);
+  const Window window = Opened(session, utf8_name, size);
+  EXPECT_NE(window, 0u) << utf8_name << (clicked ? " did not open" : ": the click was not taken") << "\n"
+                        << session.Describe();
+  return window;
+}
+
+// The naming dialog, opened with the save button.
+inline Window OpenNaming(x_session::DisplaySession& session, Window main) {
+  return OpenFromMain(session, main, kSaveEnvButton, kNaming);
+}
+
 // The comparison dialog, opened from the main window with environment
 // files saved.
 inline Window OpenComparison(x_session::DisplaySession& session, Window main) {
-  session.Click(main, kRelationEnvButton);
-  return Opened(session, kComparison, kComparisonSize);
+  return OpenFromMain(session, main, kRelationEnvButton, kComparison, kComparisonSize);
 }
 
 // Picks the first saved environment as the comparison environment with

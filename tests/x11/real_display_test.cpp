@@ -78,8 +78,7 @@ void CaptionsAndCaptionBars(DisplaySession& session) {
   Window main = Main(session);
   EXPECT_EQ(session.MotifHints(main), kTitleAndMinimize);
 
-  session.Click(main, kSaveEnvButton);
-  Window naming = session.WaitWindow(kNaming);
+  Window naming = OpenNaming(session, main);
   ASSERT_NE(naming, 0u);
   EXPECT_EQ(session.MotifHints(naming), kTitleMinimizeMaximize);
   session.Click(naming, kNamingList);
@@ -185,8 +184,7 @@ void CancelQueuedWhileBusyEndsWithItsCapture(DisplaySession& session) {
   // A capture too short to be caught on the screen is tried again.
   for (int attempt = 0; attempt < 5 && !progress; ++attempt) {
     const std::string name = "first" + std::to_string(attempt);
-    session.Click(main, kSaveEnvButton);
-    Window naming = session.WaitWindow(kNaming);
+    Window naming = OpenNaming(session, main);
     ASSERT_NE(naming, 0u);
     session.Click(naming, kNamingEdit);
     ASSERT_TRUE(session.PressIn(naming, "a", ControlMask));
@@ -405,8 +403,7 @@ void RestoringBringsBackEveryWindow(DisplaySession& session) {
 void TypingReplacesTheNamingDialogsText(DisplaySession& session) {
   Window main = Main(session);
   for (const std::string name : {"first", "second"}) {
-    session.Click(main, kSaveEnvButton);
-    Window naming = session.WaitWindow(kNaming);
+    Window naming = OpenNaming(session, main);
     ASSERT_NE(naming, 0u);
     EXPECT_TRUE(session.TypeIn(naming, name));
     session.Click(naming, kNamingOk);  // the button now holds the focus
@@ -511,8 +508,7 @@ void EveryWindowHasTheProgramsIcon(DisplaySession& session) {
 // file 新規.WSE.
 void JapaneseTypedThroughIBus(DisplaySession& session) {
   Window main = Main(session);
-  session.Click(main, kSaveEnvButton);
-  Window naming = session.WaitWindow(kNaming);
+  Window naming = OpenNaming(session, main);
   ASSERT_NE(naming, 0u);
   const x_session::Point at = kNamingEditArea.at, size = kNamingEditArea.size;
   ASSERT_TRUE(DisplaySession::WaitUntil([&] {
