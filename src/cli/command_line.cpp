@@ -42,6 +42,11 @@ void ReadOption(const std::vector<std::string>& arguments, size_t& at, Invocatio
     invocation.json = true;
   } else if (TakesValue(argument, "--prefix")) {
     invocation.prefix = OptionValue(arguments, at, "--prefix");
+  } else if (TakesValue(argument, "--system")) {
+    invocation.system_folder = OptionValue(arguments, at, "--system");
+    if (invocation.system_folder != "system32" && invocation.system_folder != "syswow64") {
+      throw UsageError(Say("--system takes system32 or syswow64", "--system には system32 か syswow64 を与えます"));
+    }
   } else if (TakesValue(argument, "--report")) {
     invocation.report = OptionValue(arguments, at, "--report");
   } else {
@@ -84,7 +89,7 @@ void Check(const Invocation& invocation) {
 std::string UsageText() {
   const std::string c_library = platform::CLibraryDirectory();
   return Say(
-      "Usage: nupeluka-cli [--prefix DIR] COMMAND ...\n"
+      "Usage: nupeluka-cli [--prefix DIR] [--system FOLDER] COMMAND ...\n"
       "Records and compares the Windows folder and the System folder of a Wine prefix\n"
       "in the environment files (.WSE) that the windowed program keeps.\n"
       "\n"
@@ -98,15 +103,20 @@ std::string UsageText() {
       "  delete NAME...             delete these environment files here\n"
       "\n"
       "  --prefix DIR               the Wine prefix (default: $WINEPREFIX, else ~/.wine)\n"
+      "  --system system32|syswow64 the System folder of the prefix to record\n"
+      "                             (default: $NUPELUKA_SYSTEM_FOLDER, else as below)\n"
       "  -h, --help, --version\n"
       "\n"
+      "The Windows folder is the prefix's drive_c/windows. Its System folder is\n"
+      "drive_c/windows/syswow64 when that holds anything (the 32-bit system of a\n"
+      "64-bit prefix, where 32-bit installers write), else drive_c/windows/system32.\n"
       "A prefix named by --prefix or WINEPREFIX must hold drive_c/windows. With\n"
       "neither, and no ~/.wine/drive_c/windows, /etc and " + c_library + "\n"
       "are recorded instead.\n"
       "\n"
       "Exit status: 0 no differences, 1 differences, 2 trouble.\n"
       "See man nupeluka-cli. Report bugs to: " NUPELUKA_MAINTAINER "\n",
-      "使い方: nupeluka-cli [--prefix フォルダー] コマンド ...\n"
+      "使い方: nupeluka-cli [--prefix フォルダー] [--system フォルダー] コマンド ...\n"
       "Wine のプレフィックスの Windowsフォルダーとシステムフォルダーを、ウィンドウ版と\n"
       "同じ環境ファイル (.WSE) に記録して比べます。\n"
       "\n"
@@ -120,8 +130,13 @@ std::string UsageText() {
       "  delete 名前...             ここにあるこれらの環境ファイルを削除します\n"
       "\n"
       "  --prefix フォルダー        Wine のプレフィックス (既定: $WINEPREFIX、なければ ~/.wine)\n"
+      "  --system system32|syswow64 記録するプレフィックスのシステムフォルダー\n"
+      "                             (既定: $NUPELUKA_SYSTEM_FOLDER、なければ下のとおり)\n"
       "  -h, --help, --version\n"
       "\n"
+      "Windowsフォルダーはプレフィックスの drive_c/windows です。システムフォルダーは、\n"
+      "drive_c/windows/syswow64 に何かあればそれ (64 ビットのプレフィックスの 32 ビットの\n"
+      "システムで、32 ビットのインストーラーが書き込む所)、なければ drive_c/windows/system32 です。\n"
       "--prefix や WINEPREFIX で指定するプレフィックスには drive_c/windows が必要です。\n"
       "どちらもなく ~/.wine/drive_c/windows もなければ、/etc と " + c_library + "\n"
       "を記録します。\n"

@@ -13,6 +13,7 @@ struct Invocation {
   Action action = Action::Help;
   std::vector<std::string> operands;  // the names or files the action takes
   std::string prefix;                 // --prefix: the Wine prefix; empty for the usual one
+  std::string system_folder;          // --system: "system32" or "syswow64"; empty for the usual one
   bool live = false;                  // compare --live: the folders now as the newer side
   bool size_check = true;             // --no-size clears it
   bool date_check = true;             // --no-date clears it

@@ -86,7 +86,7 @@ int RunCapture(const Invocation& invocation, Progress& progress) {
   const platform::RecordedFolders folders = FoldersToRecord(PrefixOption(invocation));
   Capture(StartDirectory(), platform::Cp932FromUtf8(invocation.operands[0]), folders, progress);
   progress.Clear();
-  if (const std::string note = FoldersNote(folders); !note.empty()) Complain(note);
+  if (folders.source == platform::FolderSource::LinuxSystem) Complain(FoldersNote(folders));
   return kSame;
 }
 
@@ -133,6 +133,9 @@ int RunDelete(const Invocation& invocation) {
 
 int Run(const Invocation& invocation, Output& out) {
   if (!invocation.prefix.empty()) setenv("WINEPREFIX", invocation.prefix.c_str(), 1);
+  if (!invocation.system_folder.empty()) {
+    setenv(platform::kSystemFolderVariable, invocation.system_folder.c_str(), 1);
+  }
   Progress progress;
   switch (invocation.action) {
     case Action::Help:

@@ -59,19 +59,6 @@ std::string ComparisonText(const std::string& cp932) {
   return Say("comparing " + percent + "%", "比較中 " + percent + "%");
 }
 
-std::string PrefixFaultText(platform::PrefixFault fault) {
-  switch (fault) {
-    case platform::PrefixFault::Missing:
-      return Say("there is no such folder", "そのようなフォルダーはありません");
-    case platform::PrefixFault::NotAFolder:
-      return Say("it is not a folder", "フォルダーではありません");
-    case platform::PrefixFault::NoWindowsFolder:
-    case platform::PrefixFault::None:
-      break;
-  }
-  return Say("it holds no drive_c/windows folder", "drive_c/windows フォルダーがありません");
-}
-
 Trouble CannotOpen(const std::string& path) {
   const int error_number = platform::RegularFile(path).OpenError();
   const std::string why = error_number != 0 ? platform::ErrorText(error_number)
@@ -126,15 +113,14 @@ bool ResultLists::Differ() const { return HoldsFindings(deleted) || HoldsFinding
 
 platform::RecordedFolders FoldersToRecord(std::string_view option) {
   platform::FolderChoice choice = platform::ChooseRecordedFolders();
-  if (choice.fault == platform::PrefixFault::None) return choice.folders;
-  const std::string named = std::string(option) + " " + choice.named_prefix;
-  throw Trouble(Say(named + " is not a Wine prefix: ", named + " は Wine のプレフィックスではありません: ") +
-                PrefixFaultText(choice.fault));
+  const std::string problem = platform::FolderChoiceProblem(choice, std::string(option), InJapanese());
+  if (!problem.empty()) throw Trouble(problem);
+  return choice.folders;
 }
 
 std::string FoldersNote(const platform::RecordedFolders& folders) {
-  if (folders.source != platform::FolderSource::LinuxSystem) return {};
   const std::string both = folders.windows + " " + Say("and", "と") + " " + folders.system;
+  if (folders.source != platform::FolderSource::LinuxSystem) return Say("recorded " + both, both + " を記録しました");
   return Say("no Wine prefix (no WINEPREFIX, no ~/.wine/drive_c/windows): recorded " + both,
              "Wine のプレフィックスがない (WINEPREFIX も ~/.wine/drive_c/windows もない) ので " + both +
                  " を記録しました");

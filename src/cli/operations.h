@@ -39,11 +39,12 @@ struct ResultLists {
 bool IsFolderHeading(std::string_view line);
 
 // The folders a capture records; Trouble when a prefix is named
-// (`option`: "--prefix" or "WINEPREFIX") that is no Wine prefix.
+// (`option`: "--prefix" or "WINEPREFIX") that is no Wine prefix, or when
+// NUPELUKA_SYSTEM_FOLDER names an unknown System folder.
 platform::RecordedFolders FoldersToRecord(std::string_view option);
 
-// What tells which folders were recorded when they are the Linux system's;
-// empty for a Wine prefix.
+// The line that tells which two folders were recorded; for the Linux
+// system's it also tells why.
 std::string FoldersNote(const platform::RecordedFolders& folders);
 
 // The Windows folder and the System folder now.

@@ -120,6 +120,7 @@ TEST_F(Cli, ReportJsonAndListingShowTheSameChanges) {
   auto listing = RunCli({"compare", "--live", "before.WSE", "--no-size"});
   EXPECT_EQ(listing.status, 1) << listing.err;
   EXPECT_EQ(listing.out,
+            "recorded " + Windows().string() + " and " + System().string() + "\n"
             "環境より削除されたファイル群\n[Windowsﾌｫﾙﾀﾞｰ]\n- win.ini \t  10 \t  01/01/2000 \t 00:00:00\n"
             "[Systemﾌｫﾙﾀﾞｰ]\n"
             "環境に追加されたファイル群\n[Windowsﾌｫﾙﾀﾞｰ]\n+ new.txt \t  3 \t  01/01/2000 \t 00:00:00\n"
@@ -185,6 +186,7 @@ TEST_F(Cli, TroubleEndsWithStatusTwoAndChangesNothing) {
        "--prefix " + start + " is not a Wine prefix: it holds no drive_c/windows folder"},
       {{"--prefix", no_prefix, "compare", "--live", "missing.WSE"}, "cannot open missing.WSE: No such file or directory"},
       {{"capture"}, "capture takes one NAME" + kTry},
+      {{"--system", "SysWOW64", "capture", "after"}, "--system takes system32 or syswow64" + kTry},
       {{"-x"}, "unknown option -x" + kTry},
       {{"compare", "a.WSE", "b.WSE", "-x"}, "unknown option -x" + kTry},
   };
@@ -206,6 +208,33 @@ TEST_F(Cli, AWinePrefixThatIsNoneRecordsNothing) {
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "nupeluka-cli: WINEPREFIX " + no_prefix + " is not a Wine prefix: there is no such folder\n");
   EXPECT_EQ(Names(Start()), std::set<std::string>{});
+}
+
+// In a 64-bit prefix the 32-bit system of syswow64 is recorded, and the
+// listing says so; --system and NUPELUKA_SYSTEM_FOLDER choose.
+TEST_F(Cli, TheSystemFolderOfAWow64PrefixIsSyswow64) {
+  const fs::path syswow64 = Windows() / "syswow64";
+  fs::create_directories(syswow64);
+  ASSERT_EQ(RunCli({"capture", "before"}).status, 0);
+  Write(syswow64 / "MSVCRT.DLL", "32", kJan1);
+  auto live = RunCli({"compare", "--live", "before.WSE"});
+  EXPECT_EQ(live.status, 1) << live.err;
+  EXPECT_EQ(live.out, "recorded " + Windows().string() + " and " + syswow64.string() + "\n"
+                      "環境より削除されたファイル群\n[Windowsﾌｫﾙﾀﾞｰ]\n[Systemﾌｫﾙﾀﾞｰ]\n"
+                      "- kernel32.dll \t  4 \t  01/01/2000 \t 00:00:00\n"
+                      "環境に追加されたファイル群\n[Windowsﾌｫﾙﾀﾞｰ]\n[Systemﾌｫﾙﾀﾞｰ]\n"
+                      "+ msvcrt.dll \t  2 \t  01/01/2000 \t 00:00:00\n"
+                      "サイズ 又は 日付の違うファイル群\n[Windowsﾌｫﾙﾀﾞｰ]\n[Systemﾌｫﾙﾀﾞｰ]\n");
+  EXPECT_EQ(RunCli({"--system", "system32", "compare", "--live", "before.WSE", "--json"}).status, 0);
+  setenv("NUPELUKA_SYSTEM_FOLDER", "system32", 1);
+  auto chosen = RunCli({"compare", "--live", "before.WSE", "--json"});
+  setenv("NUPELUKA_SYSTEM_FOLDER", "sysWOW64", 1);
+  auto unknown = RunCli({"capture", "after"});
+  unsetenv("NUPELUKA_SYSTEM_FOLDER");
+  EXPECT_EQ(chosen.status, 0) << chosen.err;
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.err, "nupeluka-cli: NUPELUKA_SYSTEM_FOLDER=sysWOW64 names neither system32 nor syswow64\n");
+  EXPECT_EQ(Names(Start()), std::set<std::string>{"before.WSE"});
 }
 
 // Without a prefix named and without ~/.wine, the Linux system's folders
@@ -540,7 +569,8 @@ TEST_F(Cli, BashCompletesCommandsOptionsAndEnvironmentFiles) {
     std::string line;
     std::set<std::string> offered;
   } cases[] = {
-      {"nupeluka-cli ", {"capture", "compare", "list", "delete", "--prefix", "--help", "--version"}},
+      {"nupeluka-cli ", {"capture", "compare", "list", "delete", "--prefix", "--system", "--help", "--version"}},
+      {"nupeluka-cli --system ", {"system32", "syswow64"}},
       {"nupeluka-cli de", {"delete"}},
       {"nupeluka-cli delete ", {"b.WSE", "c d.wse"}},
       {"nupeluka-cli --prefix /x compare b.WSE ", {"b.WSE", "c d.wse"}},
