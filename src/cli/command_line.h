@@ -7,7 +7,7 @@
 
 namespace cli {
 
-enum class Action { Help, Version, Capture, Compare, List, Delete };
+enum class Action { Help, Version, Capture, Compare, List, Delete, Run };
 
 struct Invocation {
   Action action = Action::Help;
@@ -19,6 +19,9 @@ struct Invocation {
   bool date_check = true;             // --no-date clears it
   std::string report;                 // --report FILE
   bool json = false;                  // --json
+  std::string save_before;            // run --save-before NAME
+  std::string save_after;             // run --save-after NAME
+  std::vector<std::string> command;   // run: the command and its arguments
 };
 
 // A command line that asks for nothing this program does; the message says

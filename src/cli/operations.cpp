@@ -131,6 +131,19 @@ void ScanFolders(const platform::RecordedFolders& folders, Environment& into, Pr
   ScanFolder(folders.system, into.system, progress);
 }
 
+void AsReadBack(Environment& environment) {
+  for (model::EnvironmentTable* table : {&environment.windows, &environment.system}) {
+    model::EntryList lines;
+    lines.ReserveLines(table->entries.size());
+    for (std::string_view entry : table->entries) {
+      lines.Extend(entry);
+      lines.Extend("\n");
+      lines.Close();
+    }
+    table->entries = std::move(lines);
+  }
+}
+
 void LoadFile(const std::string& path, Environment& into, Progress& progress) {
   progress.Show(Say("reading " + path, path + " を読み込み中"));
   auto tick = [&progress] { progress.CheckInterrupt(); };
@@ -160,9 +173,9 @@ void LoadFile(const std::string& path, Environment& into, Progress& progress) {
   throw InterruptedError{};
 }
 
-void Capture(const std::string& env_dir, const std::string& typed, const platform::RecordedFolders& folders,
-             Progress& progress) {
-  const std::string path = capture::SavePath(env_dir, typed);
+EnvironmentFileOut::EnvironmentFileOut(const std::string& env_dir, const std::string& typed)
+    : path_(capture::SavePath(env_dir, typed)) {
+  const std::string& path = path_;
   const std::string_view name = capture::EnvironmentName(typed);
   if (name.empty()) {
     const std::string shown = platform::DisplayUtf8FromCp932(typed);
@@ -173,15 +186,23 @@ void Capture(const std::string& env_dir, const std::string& typed, const platfor
     throw Trouble(Say("cannot create " + path + ": a name may not hold \\ / : * ? \" < > | or control characters",
                       path + " を作成できません: 名前に \\ / : * ? \" < > | や制御文字は使えません"));
   }
-  std::optional<platform::AtomicFile> file;
-  Start(file, path);
+  Start(file_, path_);
+}
+
+void EnvironmentFileOut::Write(const Environment& environment, Progress& progress) {
+  progress.Show(Say("writing " + path_, path_ + " を書き込み中"));
+  auto sink = [this](std::string_view bytes) { return file_->Write(bytes); };
+  const bool written =
+      capture::WriteEnvironmentFile(sink, environment.windows, environment.system, [&progress] { progress.Step(); });
+  if (!written || !file_->Commit()) throw CannotWrite(path_, *file_);
+}
+
+void Capture(const std::string& env_dir, const std::string& typed, const platform::RecordedFolders& folders,
+             Progress& progress) {
+  EnvironmentFileOut file(env_dir, typed);
   Environment live;
   ScanFolders(folders, live, progress);
-  progress.Show(Say("writing " + path, path + " を書き込み中"));
-  auto sink = [&file](std::string_view bytes) { return file->Write(bytes); };
-  const bool written =
-      capture::WriteEnvironmentFile(sink, live.windows, live.system, [&progress] { progress.Step(); });
-  if (!written || !file->Commit()) throw CannotWrite(path, *file);
+  file.Write(live, progress);
 }
 
 void Compare(const Environment& base, const Environment& comparison, compare::Checks checks, ResultLists& lists,
@@ -194,14 +215,18 @@ void Compare(const Environment& base, const Environment& comparison, compare::Ch
   run.RelationStart();
 }
 
-void SaveReport(const std::string& path, const ResultLists& lists, Progress& progress) {
-  std::optional<platform::AtomicFile> file;
-  Start(file, path);
-  progress.Show(Say("writing " + path, path + " を書き込み中"));
+ReportOut::ReportOut(const std::string& path) : path_(path) { Start(file_, path_); }
+
+void ReportOut::Write(const ResultLists& lists, Progress& progress) {
+  progress.Show(Say("writing " + path_, path_ + " を書き込み中"));
   results::ReportTicks ticks{[] {}, [&progress] { progress.Step(); }};
-  if (!results::WriteReport(*file, {lists.deleted, lists.added, lists.changed}, ticks) || !file->Commit()) {
-    throw CannotWrite(path, *file);
+  if (!results::WriteReport(*file_, {lists.deleted, lists.added, lists.changed}, ticks) || !file_->Commit()) {
+    throw CannotWrite(path_, *file_);
   }
+}
+
+void SaveReport(const std::string& path, const ResultLists& lists, Progress& progress) {
+  ReportOut(path).Write(lists, progress);
 }
 
 }  // namespace cli
