@@ -359,6 +359,34 @@ TEST_F(Cli, RunPassesAnInterruptToTheCommand) {
   }
 }
 
+// Ctrl+C typed on the terminal reaches the command, and the program, which
+// gets it too, stays to compare.
+TEST_F(Cli, RunLeavesCtrlCOnTheTerminalToTheCommand) {
+  FakeWineServer server(folder_ / "wineserver");
+  const fs::path started = folder_ / "started";
+  const std::vector<std::string> arguments = {
+      "run", "--", "sh", "-c", "printf x > \"$1/NEW.TXT\"; : > \"$2\"; exec sleep 1000", "sh", Windows().string(),
+      started.string()};
+  std::vector<char*> argv = cli_testing::CliArgv(arguments);
+  int terminal = -1;
+  pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (child == 0) {
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  while (!fs::exists(started)) usleep(1000);
+  ASSERT_EQ(write(terminal, "\x03", 1), 1);
+  std::string shown;
+  char buffer[4096];
+  for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<size_t>(got));
+  close(terminal);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status << "\n" << shown;
+  EXPECT_NE(shown.find("nupeluka-cli: sh was ended by signal 2 (Interrupt)\r\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("+ new.txt"), std::string::npos) << shown;
+}
+
 // Without a prefix named and without ~/.wine, the Linux system's folders
 // are recorded, and the program says so.
 TEST_F(Cli, WithoutAnyPrefixTheLinuxFoldersAreNamed) {
