@@ -53,15 +53,10 @@ TEST_F(RecordedFolders, ANamedPrefixMustHoldTheWindowsFolder) {
     const platform::FolderChoice choice = platform::ChooseRecordedFolders();
     EXPECT_EQ(choice.named_prefix, named);
     EXPECT_EQ(choice.fault, c.fault) << c.named;
-    if (c.fault == PrefixFault::None) {
-      EXPECT_EQ(choice.folders.source, FolderSource::NamedPrefix);
-      EXPECT_EQ(choice.folders.windows, named + "/drive_c/windows");
-      EXPECT_EQ(choice.folders.system, named + "/drive_c/windows/system32");
-    } else {
-      // what the windowed program still records
-      EXPECT_EQ(choice.folders.source, FolderSource::LinuxSystem) << c.named;
-      EXPECT_EQ(choice.folders.windows, "/etc");
-    }
+    // also with a fault: never another folder in place of the prefix's
+    EXPECT_EQ(choice.folders.source, FolderSource::NamedPrefix);
+    EXPECT_EQ(choice.folders.windows, named + "/drive_c/windows");
+    EXPECT_EQ(choice.folders.system, named + "/drive_c/windows/system32");
   }
 }
 

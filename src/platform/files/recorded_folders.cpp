@@ -72,9 +72,9 @@ FolderChoice ChooseRecordedFolders() {
   if (const char* named = std::getenv("WINEPREFIX"); named && *named) {
     choice.named_prefix = named;
     choice.fault = FaultOf(choice.named_prefix);
-    choice.folders = choice.fault == PrefixFault::None
-                         ? PrefixFolders(FolderSource::NamedPrefix, choice.named_prefix, chosen)
-                         : LinuxSystemFolders();
+    // A named prefix is never swapped for other folders: those it would
+    // have, when it is none, fail to be listed.
+    choice.folders = PrefixFolders(FolderSource::NamedPrefix, choice.named_prefix, chosen);
     return choice;
   }
   const char* home = std::getenv("HOME");

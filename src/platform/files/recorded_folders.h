@@ -44,8 +44,9 @@ struct FolderChoice {
   // NUPELUKA_SYSTEM_FOLDER when it names neither system32 nor syswow64;
   // with it the folders are those of a prefix, as if it were not set.
   std::optional<std::string> unknown_system_folder;
-  // The folders recorded; with a fault, the Linux system's, which neither
-  // program records then.
+  // The folders recorded; with a fault, those the named prefix would have,
+  // so that a prefix gone while the windowed program runs is not replaced
+  // by other folders: their listing fails.
   RecordedFolders folders;
 };
 
