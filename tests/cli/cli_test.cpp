@@ -238,11 +238,13 @@ TEST_F(Cli, TheSystemFolderOfAWow64PrefixIsSyswow64) {
 }
 
 // A wineserver of the test's own, which notes in its log how it was asked
-// to wait; WINESERVER names it while it lives.
+// to wait (or runs the script given); WINESERVER names it while it lives.
 class FakeWineServer {
  public:
-  explicit FakeWineServer(const fs::path& path) : path_(path) {
-    Write(path_, "#!/bin/sh\necho \"$WINEPREFIX $*\" >> \"$0.log\"\n");
+  explicit FakeWineServer(const fs::path& path,
+                          const std::string& script = "echo \"$WINEPREFIX $*\" >> \"$0.log\"\n")
+      : path_(path) {
+    Write(path_, "#!/bin/sh\n" + script);
     fs::permissions(path_, fs::perms::owner_all);
     setenv("WINESERVER", path_.c_str(), 1);
   }
@@ -360,31 +362,47 @@ TEST_F(Cli, RunPassesAnInterruptToTheCommand) {
 }
 
 // Ctrl+C typed on the terminal reaches the command, and the program, which
-// gets it too, stays to compare.
+// gets it too, stays to compare; so it does while the program waits for a
+// Wine process that stays.
 TEST_F(Cli, RunLeavesCtrlCOnTheTerminalToTheCommand) {
-  FakeWineServer server(folder_ / "wineserver");
-  const fs::path started = folder_ / "started";
-  const std::vector<std::string> arguments = {
-      "run", "--", "sh", "-c", "printf x > \"$1/NEW.TXT\"; : > \"$2\"; exec sleep 1000", "sh", Windows().string(),
-      started.string()};
-  std::vector<char*> argv = cli_testing::CliArgv(arguments);
-  int terminal = -1;
-  pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
-  if (child == 0) {
-    execv(argv[0], argv.data());
-    _exit(127);
+  const fs::path started = folder_ / "started", server_path = folder_ / "wineserver";
+  const struct {
+    std::string script;
+    std::string server_script;
+    std::string ended;
+  } cases[] = {
+      {"printf x > \"$1/NEW.TXT\"; : > \"$2\"; exec sleep 1000", ": \n", "sh"},
+      {"printf x > \"$1/NEW.TXT\"", ": > \"" + started.string() + "\"; exec sleep 1000\n",
+       server_path.string() + " -w"},
+  };
+  for (const auto& c : cases) {
+    fs::remove(started);
+    FakeWineServer server(server_path, c.server_script);
+    const std::vector<std::string> arguments = {"run", "--", "sh", "-c", c.script, "sh", Windows().string(),
+                                                started.string()};
+    std::vector<char*> argv = cli_testing::CliArgv(arguments);
+    int terminal = -1;
+    pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child == 0) {
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    while (!fs::exists(started)) usleep(1000);
+    ASSERT_EQ(write(terminal, "\x03", 1), 1);
+    std::string shown;
+    char buffer[4096];
+    for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) {
+      shown.append(buffer, static_cast<size_t>(got));
+    }
+    close(terminal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status << "\n" << shown;
+    EXPECT_NE(shown.find("nupeluka-cli: " + c.ended + " was ended by signal 2 (Interrupt)\r\n"), std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("+ new.txt"), std::string::npos) << shown;
+    fs::remove(Windows() / "NEW.TXT");
   }
-  while (!fs::exists(started)) usleep(1000);
-  ASSERT_EQ(write(terminal, "\x03", 1), 1);
-  std::string shown;
-  char buffer[4096];
-  for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<size_t>(got));
-  close(terminal);
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status << "\n" << shown;
-  EXPECT_NE(shown.find("nupeluka-cli: sh was ended by signal 2 (Interrupt)\r\n"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("+ new.txt"), std::string::npos) << shown;
 }
 
 // Without a prefix named and without ~/.wine, the Linux system's folders
