@@ -4,6 +4,8 @@
 
 #include "forms/hamster_pictures.h"
 #include "forms/windows.h"
+#include "platform/files/recorded_folders.h"
+#include "platform/text/text_codec.h"
 #include "platform/toolkit/icon_file.h"
 
 namespace {
@@ -45,6 +47,13 @@ ProgramWindows::~ProgramWindows() {
 
 int RunProgram(platform::TApplication& application) {
   platform::SetProgramIcon(*forms::ProgramIconPicture());
+  // A WINEPREFIX that names no prefix is said before any window opens:
+  // another folder recorded in its place would mislead.
+  const std::string problem = platform::FolderChoiceProblem(platform::ChooseRecordedFolders(), "WINEPREFIX", true);
+  if (!problem.empty()) {
+    platform::ShowMessage(platform::Cp932FromUtf8(problem));
+    return 1;
+  }
   try {
     ProgramWindows windows;
     application.Run(windows.Main());

@@ -35,5 +35,7 @@ class ProgramWindows {
 };
 
 // Creates the windows and runs the program until its main window closes.
-// A failure that ends it is shown and gives a non-zero status.
+// A failure that ends it is shown and gives a non-zero status; so does a
+// WINEPREFIX that names no prefix, or an unknown NUPELUKA_SYSTEM_FOLDER,
+// before any window is made.
 int RunProgram(platform::TApplication& application);

@@ -11,7 +11,8 @@ namespace cli {
 namespace {
 
 const std::map<std::string_view, Action> kActions = {
-    {"capture", Action::Capture}, {"compare", Action::Compare}, {"list", Action::List}, {"delete", Action::Delete}};
+    {"capture", Action::Capture}, {"compare", Action::Compare}, {"list", Action::List},
+    {"delete", Action::Delete},   {"run", Action::Run}};
 
 // The value of an option that takes one: "--name=VALUE" or "--name VALUE".
 std::string OptionValue(const std::vector<std::string>& arguments, size_t& at, std::string_view name) {
@@ -42,6 +43,15 @@ void ReadOption(const std::vector<std::string>& arguments, size_t& at, Invocatio
     invocation.json = true;
   } else if (TakesValue(argument, "--prefix")) {
     invocation.prefix = OptionValue(arguments, at, "--prefix");
+  } else if (TakesValue(argument, "--system")) {
+    invocation.system_folder = OptionValue(arguments, at, "--system");
+    if (invocation.system_folder != "system32" && invocation.system_folder != "syswow64") {
+      throw UsageError(Say("--system takes system32 or syswow64", "--system には system32 か syswow64 を与えます"));
+    }
+  } else if (TakesValue(argument, "--save-before")) {
+    invocation.save_before = OptionValue(arguments, at, "--save-before");
+  } else if (TakesValue(argument, "--save-after")) {
+    invocation.save_after = OptionValue(arguments, at, "--save-after");
   } else if (TakesValue(argument, "--report")) {
     invocation.report = OptionValue(arguments, at, "--report");
   } else {
@@ -51,11 +61,14 @@ void ReadOption(const std::vector<std::string>& arguments, size_t& at, Invocatio
 
 void Check(const Invocation& invocation) {
   const size_t operands = invocation.operands.size();
-  const bool comparing = invocation.action == Action::Compare;
+  const bool comparing = invocation.action == Action::Compare || invocation.action == Action::Run;
   if (!comparing && (invocation.live || !invocation.size_check || !invocation.date_check ||
                      !invocation.report.empty() || invocation.json)) {
-    throw UsageError(Say("--live, --no-size, --no-date, --report and --json go with compare",
-                         "--live, --no-size, --no-date, --report, --json は compare とともに使います"));
+    throw UsageError(Say("--live, --no-size, --no-date, --report and --json go with compare or run",
+                         "--live, --no-size, --no-date, --report, --json は compare か run とともに使います"));
+  }
+  if (invocation.action != Action::Run && (!invocation.save_before.empty() || !invocation.save_after.empty())) {
+    throw UsageError(Say("--save-before and --save-after go with run", "--save-before, --save-after は run とともに使います"));
   }
   switch (invocation.action) {
     case Action::Capture:
@@ -73,6 +86,12 @@ void Check(const Invocation& invocation) {
     case Action::Delete:
       if (operands == 0) throw UsageError(Say("delete takes at least one NAME", "delete には名前を一つ以上与えます"));
       break;
+    case Action::Run:
+      if (invocation.live) throw UsageError(Say("--live goes with compare", "--live は compare とともに使います"));
+      if (invocation.command.empty()) {
+        throw UsageError(Say("run takes -- COMMAND [ARGUMENTS...]", "run には -- コマンド [引数...] を与えます"));
+      }
+      break;
     case Action::Help:
     case Action::Version:
       break;
@@ -84,7 +103,7 @@ void Check(const Invocation& invocation) {
 std::string UsageText() {
   const std::string c_library = platform::CLibraryDirectory();
   return Say(
-      "Usage: nupeluka-cli [--prefix DIR] COMMAND ...\n"
+      "Usage: nupeluka-cli [--prefix DIR] [--system FOLDER] COMMAND ...\n"
       "Records and compares the Windows folder and the System folder of a Wine prefix\n"
       "in the environment files (.WSE) that the windowed program keeps.\n"
       "\n"
@@ -96,17 +115,29 @@ std::string UsageText() {
       "      --json                 print the lists as JSON instead of a listing\n"
       "  list                       the environment files here\n"
       "  delete NAME...             delete these environment files here\n"
+      "  run [OPTIONS] -- COMMAND [ARGUMENTS...]\n"
+      "                             record, run COMMAND, wait for it and for every\n"
+      "                             process of the prefix (wineserver -w), record\n"
+      "                             again and compare, with compare's options\n"
+      "      --save-before NAME, --save-after NAME\n"
+      "                             keep the two records as NAME.WSE here\n"
       "\n"
       "  --prefix DIR               the Wine prefix (default: $WINEPREFIX, else ~/.wine)\n"
+      "  --system system32|syswow64 the System folder of the prefix to record\n"
+      "                             (default: $NUPELUKA_SYSTEM_FOLDER, else as below)\n"
       "  -h, --help, --version\n"
       "\n"
+      "The Windows folder is the prefix's drive_c/windows. Its System folder is\n"
+      "drive_c/windows/syswow64 when that holds anything (the 32-bit system of a\n"
+      "64-bit prefix, where 32-bit installers write), else drive_c/windows/system32.\n"
       "A prefix named by --prefix or WINEPREFIX must hold drive_c/windows. With\n"
       "neither, and no ~/.wine/drive_c/windows, /etc and " + c_library + "\n"
       "are recorded instead.\n"
       "\n"
-      "Exit status: 0 no differences, 1 differences, 2 trouble.\n"
+      "Exit status: 0 no differences, 1 differences, 2 trouble; for run, that of\n"
+      "the comparison, whatever the command's (which is told on standard error).\n"
       "See man nupeluka-cli. Report bugs to: " NUPELUKA_MAINTAINER "\n",
-      "使い方: nupeluka-cli [--prefix フォルダー] コマンド ...\n"
+      "使い方: nupeluka-cli [--prefix フォルダー] [--system フォルダー] コマンド ...\n"
       "Wine のプレフィックスの Windowsフォルダーとシステムフォルダーを、ウィンドウ版と\n"
       "同じ環境ファイル (.WSE) に記録して比べます。\n"
       "\n"
@@ -118,15 +149,27 @@ std::string UsageText() {
       "      --json                 一覧の代わりに JSON を出力します\n"
       "  list                       ここにある環境ファイル\n"
       "  delete 名前...             ここにあるこれらの環境ファイルを削除します\n"
+      "  run [オプション] -- コマンド [引数...]\n"
+      "                             記録し、コマンドを実行して、それとプレフィックスの\n"
+      "                             すべてのプロセスの終わりを待ち (wineserver -w)、\n"
+      "                             もう一度記録して、compare のオプションで比べます\n"
+      "      --save-before 名前, --save-after 名前\n"
+      "                             二つの記録をここに 名前.WSE として残します\n"
       "\n"
       "  --prefix フォルダー        Wine のプレフィックス (既定: $WINEPREFIX、なければ ~/.wine)\n"
+      "  --system system32|syswow64 記録するプレフィックスのシステムフォルダー\n"
+      "                             (既定: $NUPELUKA_SYSTEM_FOLDER、なければ下のとおり)\n"
       "  -h, --help, --version\n"
       "\n"
+      "Windowsフォルダーはプレフィックスの drive_c/windows です。システムフォルダーは、\n"
+      "drive_c/windows/syswow64 に何かあればそれ (64 ビットのプレフィックスの 32 ビットの\n"
+      "システムで、32 ビットのインストーラーが書き込む所)、なければ drive_c/windows/system32 です。\n"
       "--prefix や WINEPREFIX で指定するプレフィックスには drive_c/windows が必要です。\n"
       "どちらもなく ~/.wine/drive_c/windows もなければ、/etc と " + c_library + "\n"
       "を記録します。\n"
       "\n"
-      "終了ステータス: 0 違いなし、1 違いあり、2 問題あり。\n"
+      "終了ステータス: 0 違いなし、1 違いあり、2 問題あり。run では、コマンドのステータスに\n"
+      "かかわらず比較のもの (コマンドのステータスは標準エラー出力に書きます)。\n"
       "詳しくは man nupeluka-cli を見てください。不具合の報告先: " NUPELUKA_MAINTAINER "\n");
 }
 
@@ -142,6 +185,12 @@ Invocation ParseCommandLine(const std::vector<std::string>& arguments) {
   bool options_ended = false;
   for (size_t at = 0; at < arguments.size(); ++at) {
     const std::string& argument = arguments[at];
+    // run's command begins at its first word and takes every word after it.
+    if (command_seen && invocation.action == Action::Run &&
+        (options_ended || !argument.starts_with("-") || argument == "-")) {
+      invocation.command.assign(arguments.begin() + static_cast<std::ptrdiff_t>(at), arguments.end());
+      break;
+    }
     if (!options_ended && argument == "--") {
       options_ended = true;
     } else if (!options_ended && (argument == "--help" || argument == "-h" || argument == "--version")) {

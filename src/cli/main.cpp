@@ -20,6 +20,7 @@
 #include "manage/environment_files.h"
 #include "model/environment_table.h"
 #include "platform/files/file_system.h"
+#include "platform/process/child_process.h"
 #include "platform/process/terminal.h"
 #include "platform/text/text_codec.h"
 
@@ -58,6 +59,17 @@ void RefuseReportOverOperand(const Invocation& invocation) {
   }
 }
 
+// The lists as compare and run print them; the status they give.
+int PrintComparison(const Invocation& invocation, const ResultLists& lists, const std::string& folders_note,
+                    Output& out) {
+  if (invocation.json) {
+    WriteJson(out, lists);
+  } else if (invocation.report.empty()) {
+    WriteListing(out, lists, folders_note);
+  }
+  return lists.Differ() ? kDifferent : kSame;
+}
+
 int RunCompare(const Invocation& invocation, Progress& progress, Output& out) {
   RefuseReportOverOperand(invocation);
   Environment base, comparison;
@@ -74,19 +86,110 @@ int RunCompare(const Invocation& invocation, Progress& progress, Output& out) {
   Compare(base, comparison, {invocation.size_check, invocation.date_check}, lists, progress);
   if (!invocation.report.empty()) SaveReport(invocation.report, lists, progress);
   progress.Clear();
-  if (invocation.json) {
-    WriteJson(out, lists);
-  } else if (invocation.report.empty()) {
-    WriteListing(out, lists, folders_note);
+  return PrintComparison(invocation, lists, folders_note, out);
+}
+
+std::string CannotRun(const std::string& name, int error_number) {
+  return Say("cannot run " + name + ": ", name + " を実行できません: ") + platform::ErrorText(error_number);
+}
+
+// Says on standard error how a command ended, unless it ended well.
+void TellHowItEnded(const std::string& name, const platform::CommandEnd& end) {
+  if (!end.started) {
+    Complain(CannotRun(name, end.error));
+    return;
   }
-  return lists.Differ() ? kDifferent : kSame;
+  const std::string number = std::to_string(end.status);
+  if (end.signalled) {
+    const std::string signal = number + " (" + platform::SignalText(end.status) + ")";
+    Complain(Say(name + " was ended by signal " + signal, name + " はシグナル " + signal + " で終了しました"));
+  } else if (end.status != 0) {
+    Complain(Say(name + " exited with status " + number, name + " は終了ステータス " + number + " で終了しました"));
+  }
+}
+
+// The wineserver of the prefix's processes: $WINESERVER, as Wine takes it,
+// else wineserver in PATH, else the one beside the command's program (as
+// Debian keeps it beside /usr/lib/wine/wine64).
+std::optional<std::string> WineServerFor(const std::string& command_word) {
+  if (const char* named = std::getenv("WINESERVER"); named && *named) return std::string(named);
+  if (std::optional<std::string> found = platform::FindProgram("wineserver")) return found;
+  const std::optional<std::string> program = platform::FindProgram(command_word);
+  if (!program) return std::nullopt;
+  std::error_code error;
+  const std::filesystem::path real = std::filesystem::canonical(*program, error);
+  return platform::FindProgram(((error ? std::filesystem::path(*program) : real).parent_path() / "wineserver").string());
+}
+
+// Waits until every process of the prefix has ended, and its server with
+// them: an installer may leave others at work when it returns.
+void AwaitThePrefix(const std::string& prefix, const std::string& command_word) {
+  const std::optional<std::string> server = WineServerFor(command_word);
+  if (!server) {
+    Complain(Say("no wineserver found: not waiting for the other processes of the prefix",
+                 "wineserver が見つからないので、プレフィックスのほかのプロセスを待ちません"));
+    return;
+  }
+  TellHowItEnded(*server + " -w", platform::RunCommand({*server, "-w"}, {{"WINEPREFIX", prefix}}));
+}
+
+// The files run writes must be three different ones.
+void RefuseClashingFiles(const std::vector<std::string>& paths) {
+  std::vector<std::filesystem::path> seen;
+  for (const std::string& path : paths) {
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(path), error);
+    if (error) resolved = path;
+    if (std::ranges::find(seen, resolved) != seen.end()) {
+      throw UsageError(Say(path + " is named for two of the files run writes",
+                           path + " が run の書く二つのファイルに指定されています"));
+    }
+    seen.push_back(std::move(resolved));
+  }
+}
+
+// Records, runs the command, waits for it and the prefix, records again and
+// compares. Every file to write is started, and every name checked, before
+// the command runs.
+int RunAround(const Invocation& invocation, Progress& progress, Output& out) {
+  const platform::RecordedFolders folders = FoldersToRecord(PrefixOption(invocation));
+  std::optional<EnvironmentFileOut> before_file, after_file;
+  std::optional<ReportOut> report;
+  std::vector<std::string> paths;
+  if (!invocation.save_before.empty()) {
+    paths.push_back(before_file.emplace(StartDirectory(), platform::Cp932FromUtf8(invocation.save_before)).Path());
+  }
+  if (!invocation.save_after.empty()) {
+    paths.push_back(after_file.emplace(StartDirectory(), platform::Cp932FromUtf8(invocation.save_after)).Path());
+  }
+  if (!invocation.report.empty()) paths.push_back(invocation.report);
+  RefuseClashingFiles(paths);
+  if (!invocation.report.empty()) report.emplace(invocation.report);
+
+  Environment before, after;
+  ScanFolders(folders, before, progress);
+  if (before_file) before_file->Write(before, progress);
+  AsReadBack(before);
+  progress.Clear();
+  const std::string& name = invocation.command[0];
+  const platform::CommandEnd end = platform::RunCommand(invocation.command);
+  if (!end.started) throw Trouble(CannotRun(name, end.error));
+  TellHowItEnded(name, end);
+  if (folders.source != platform::FolderSource::LinuxSystem) AwaitThePrefix(folders.prefix, name);
+  ScanFolders(folders, after, progress);
+  if (after_file) after_file->Write(after, progress);
+  ResultLists lists;
+  Compare(after, before, {invocation.size_check, invocation.date_check}, lists, progress);
+  if (report) report->Write(lists, progress);
+  progress.Clear();
+  return PrintComparison(invocation, lists, FoldersNote(folders), out);
 }
 
 int RunCapture(const Invocation& invocation, Progress& progress) {
   const platform::RecordedFolders folders = FoldersToRecord(PrefixOption(invocation));
   Capture(StartDirectory(), platform::Cp932FromUtf8(invocation.operands[0]), folders, progress);
   progress.Clear();
-  if (const std::string note = FoldersNote(folders); !note.empty()) Complain(note);
+  if (folders.source == platform::FolderSource::LinuxSystem) Complain(FoldersNote(folders));
   return kSame;
 }
 
@@ -133,6 +236,9 @@ int RunDelete(const Invocation& invocation) {
 
 int Run(const Invocation& invocation, Output& out) {
   if (!invocation.prefix.empty()) setenv("WINEPREFIX", invocation.prefix.c_str(), 1);
+  if (!invocation.system_folder.empty()) {
+    setenv(platform::kSystemFolderVariable, invocation.system_folder.c_str(), 1);
+  }
   Progress progress;
   switch (invocation.action) {
     case Action::Help:
@@ -149,6 +255,8 @@ int Run(const Invocation& invocation, Output& out) {
       return RunList(out);
     case Action::Delete:
       return RunDelete(invocation);
+    case Action::Run:
+      return RunAround(invocation, progress, out);
   }
   return kTrouble;
 }

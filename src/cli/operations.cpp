@@ -59,19 +59,6 @@ std::string ComparisonText(const std::string& cp932) {
   return Say("comparing " + percent + "%", "比較中 " + percent + "%");
 }
 
-std::string PrefixFaultText(platform::PrefixFault fault) {
-  switch (fault) {
-    case platform::PrefixFault::Missing:
-      return Say("there is no such folder", "そのようなフォルダーはありません");
-    case platform::PrefixFault::NotAFolder:
-      return Say("it is not a folder", "フォルダーではありません");
-    case platform::PrefixFault::NoWindowsFolder:
-    case platform::PrefixFault::None:
-      break;
-  }
-  return Say("it holds no drive_c/windows folder", "drive_c/windows フォルダーがありません");
-}
-
 Trouble CannotOpen(const std::string& path) {
   const int error_number = platform::RegularFile(path).OpenError();
   const std::string why = error_number != 0 ? platform::ErrorText(error_number)
@@ -126,15 +113,14 @@ bool ResultLists::Differ() const { return HoldsFindings(deleted) || HoldsFinding
 
 platform::RecordedFolders FoldersToRecord(std::string_view option) {
   platform::FolderChoice choice = platform::ChooseRecordedFolders();
-  if (choice.fault == platform::PrefixFault::None) return choice.folders;
-  const std::string named = std::string(option) + " " + choice.named_prefix;
-  throw Trouble(Say(named + " is not a Wine prefix: ", named + " は Wine のプレフィックスではありません: ") +
-                PrefixFaultText(choice.fault));
+  const std::string problem = platform::FolderChoiceProblem(choice, std::string(option), InJapanese());
+  if (!problem.empty()) throw Trouble(problem);
+  return choice.folders;
 }
 
 std::string FoldersNote(const platform::RecordedFolders& folders) {
-  if (folders.source != platform::FolderSource::LinuxSystem) return {};
   const std::string both = folders.windows + " " + Say("and", "と") + " " + folders.system;
+  if (folders.source != platform::FolderSource::LinuxSystem) return Say("recorded " + both, both + " を記録しました");
   return Say("no Wine prefix (no WINEPREFIX, no ~/.wine/drive_c/windows): recorded " + both,
              "Wine のプレフィックスがない (WINEPREFIX も ~/.wine/drive_c/windows もない) ので " + both +
                  " を記録しました");
@@ -143,6 +129,19 @@ std::string FoldersNote(const platform::RecordedFolders& folders) {
 void ScanFolders(const platform::RecordedFolders& folders, Environment& into, Progress& progress) {
   ScanFolder(folders.windows, into.windows, progress);
   ScanFolder(folders.system, into.system, progress);
+}
+
+void AsReadBack(Environment& environment) {
+  for (model::EnvironmentTable* table : {&environment.windows, &environment.system}) {
+    model::EntryList lines;
+    lines.ReserveLines(table->entries.size());
+    for (std::string_view entry : table->entries) {
+      lines.Extend(entry);
+      lines.Extend("\n");
+      lines.Close();
+    }
+    table->entries = std::move(lines);
+  }
 }
 
 void LoadFile(const std::string& path, Environment& into, Progress& progress) {
@@ -174,9 +173,9 @@ void LoadFile(const std::string& path, Environment& into, Progress& progress) {
   throw InterruptedError{};
 }
 
-void Capture(const std::string& env_dir, const std::string& typed, const platform::RecordedFolders& folders,
-             Progress& progress) {
-  const std::string path = capture::SavePath(env_dir, typed);
+EnvironmentFileOut::EnvironmentFileOut(const std::string& env_dir, const std::string& typed)
+    : path_(capture::SavePath(env_dir, typed)) {
+  const std::string& path = path_;
   const std::string_view name = capture::EnvironmentName(typed);
   if (name.empty()) {
     const std::string shown = platform::DisplayUtf8FromCp932(typed);
@@ -187,15 +186,23 @@ void Capture(const std::string& env_dir, const std::string& typed, const platfor
     throw Trouble(Say("cannot create " + path + ": a name may not hold \\ / : * ? \" < > | or control characters",
                       path + " を作成できません: 名前に \\ / : * ? \" < > | や制御文字は使えません"));
   }
-  std::optional<platform::AtomicFile> file;
-  Start(file, path);
+  Start(file_, path_);
+}
+
+void EnvironmentFileOut::Write(const Environment& environment, Progress& progress) {
+  progress.Show(Say("writing " + path_, path_ + " を書き込み中"));
+  auto sink = [this](std::string_view bytes) { return file_->Write(bytes); };
+  const bool written =
+      capture::WriteEnvironmentFile(sink, environment.windows, environment.system, [&progress] { progress.Step(); });
+  if (!written || !file_->Commit()) throw CannotWrite(path_, *file_);
+}
+
+void Capture(const std::string& env_dir, const std::string& typed, const platform::RecordedFolders& folders,
+             Progress& progress) {
+  EnvironmentFileOut file(env_dir, typed);
   Environment live;
   ScanFolders(folders, live, progress);
-  progress.Show(Say("writing " + path, path + " を書き込み中"));
-  auto sink = [&file](std::string_view bytes) { return file->Write(bytes); };
-  const bool written =
-      capture::WriteEnvironmentFile(sink, live.windows, live.system, [&progress] { progress.Step(); });
-  if (!written || !file->Commit()) throw CannotWrite(path, *file);
+  file.Write(live, progress);
 }
 
 void Compare(const Environment& base, const Environment& comparison, compare::Checks checks, ResultLists& lists,
@@ -208,14 +215,18 @@ void Compare(const Environment& base, const Environment& comparison, compare::Ch
   run.RelationStart();
 }
 
-void SaveReport(const std::string& path, const ResultLists& lists, Progress& progress) {
-  std::optional<platform::AtomicFile> file;
-  Start(file, path);
-  progress.Show(Say("writing " + path, path + " を書き込み中"));
+ReportOut::ReportOut(const std::string& path) : path_(path) { Start(file_, path_); }
+
+void ReportOut::Write(const ResultLists& lists, Progress& progress) {
+  progress.Show(Say("writing " + path_, path_ + " を書き込み中"));
   results::ReportTicks ticks{[] {}, [&progress] { progress.Step(); }};
-  if (!results::WriteReport(*file, {lists.deleted, lists.added, lists.changed}, ticks) || !file->Commit()) {
-    throw CannotWrite(path, *file);
+  if (!results::WriteReport(*file_, {lists.deleted, lists.added, lists.changed}, ticks) || !file_->Commit()) {
+    throw CannotWrite(path_, *file_);
   }
+}
+
+void SaveReport(const std::string& path, const ResultLists& lists, Progress& progress) {
+  ReportOut(path).Write(lists, progress);
 }
 
 }  // namespace cli

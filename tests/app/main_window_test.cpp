@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,49 @@ TEST(MainWindow, StartDirectoryGoneBeforeStartUpEndsTheProgram) {
   EXPECT_EQ(answers.Seen()[0].text, testing_support::Sjis("起動したディレクトリが見つからないか読めません。終了します."));
   EXPECT_EQ(Form1, nullptr);
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+// A WINEPREFIX that names no prefix, or an unknown System folder, is said in
+// one message before any window is made, and the program ends with a
+// failure status.
+TEST(MainWindow, AWinePrefixThatIsNoneEndsTheProgramBeforeAnyWindow) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.Path() / "bare");
+  testing_support::WriteFile(dir.Path() / "file", "x");
+  testing_support::WinePrefix prefix(dir.Path() / "prefix");
+  const std::string in = " は Wine のプレフィックスではありません: ";
+  const struct {
+    std::string named;
+    const char* system_folder;
+    std::string message;
+  } cases[] = {
+      {"missing", "", in + "そのようなフォルダーはありません"},
+      {"file", "", in + "フォルダーではありません"},
+      {"bare", "", in + "drive_c/windows フォルダーがありません"},
+      {"prefix", "SYSWOW64", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string named = (dir.Path() / c.named).string();
+    setenv("WINEPREFIX", named.c_str(), 1);
+    setenv("NUPELUKA_SYSTEM_FOLDER", c.system_folder, 1);
+    const std::string message = c.message.empty() ? "NUPELUKA_SYSTEM_FOLDER=SYSWOW64 は system32 でも syswow64 でもありません"
+                                                  : "WINEPREFIX " + named + c.message;
+    std::vector<std::string> other_windows;
+    testing_support::ModalAnswers answers;
+    answers.Then([&other_windows](QWidget* box) {
+      for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != box && window->isVisible()) other_windows.push_back(window->objectName().toStdString());
+      }
+      testing_support::PressMessageBoxButton(box, "OK");
+    });
+    EXPECT_EQ(RunProgram(*platform::Application), 1) << c.named;
+    ASSERT_EQ(answers.Seen().size(), 1u) << c.named;
+    EXPECT_EQ(answers.Seen()[0].text, testing_support::Sjis(message));
+    EXPECT_EQ(answers.Seen()[0].caption, testing_support::Sjis("ヌペルカ"));
+    EXPECT_EQ(other_windows, std::vector<std::string>{}) << c.named;
+    EXPECT_EQ(Form1, nullptr);
+  }
+  unsetenv("NUPELUKA_SYSTEM_FOLDER");
 }
 
 TEST(MainWindow, UnreadableStartDirectoryEndsTheProgram) {

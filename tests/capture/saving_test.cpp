@@ -324,6 +324,18 @@ TEST_F(Saving, AFolderThatCannotBeListedEndsTheCaptureWithoutAFile) {
   ExpectCaptureEnded();
 }
 
+// A prefix gone while the program runs is not replaced by other folders.
+TEST_F(Saving, APrefixGoneWhileRunningEndsTheCaptureWithoutAFile) {
+  fs::remove_all(prefix_.Windows().parent_path().parent_path());
+  ModalAnswers answers;
+  answers.Then(NameAndOk("gone")).Press("OK");
+  StartCapture();
+  ASSERT_EQ(answers.Seen().size(), 2u);
+  EXPECT_EQ(answers.Seen()[1].text, testing_support::Sjis("ファイルハンドルが得られませんでした．"));
+  EXPECT_EQ(Names(EnvDir()), std::set<std::string>{});
+  ExpectCaptureEnded();
+}
+
 TEST(SavingOnAFullDevice, WriteFailureKeepsTheEarlierFile) {
   TempDir dir;
   WinePrefix prefix(dir.Path() / "prefix");

@@ -120,6 +120,7 @@ TEST_F(Cli, ReportJsonAndListingShowTheSameChanges) {
   auto listing = RunCli({"compare", "--live", "before.WSE", "--no-size"});
   EXPECT_EQ(listing.status, 1) << listing.err;
   EXPECT_EQ(listing.out,
+            "recorded " + Windows().string() + " and " + System().string() + "\n"
             "環境より削除されたファイル群\n[Windowsﾌｫﾙﾀﾞｰ]\n- win.ini \t  10 \t  01/01/2000 \t 00:00:00\n"
             "[Systemﾌｫﾙﾀﾞｰ]\n"
             "環境に追加されたファイル群\n[Windowsﾌｫﾙﾀﾞｰ]\n+ new.txt \t  3 \t  01/01/2000 \t 00:00:00\n"
@@ -185,6 +186,7 @@ TEST_F(Cli, TroubleEndsWithStatusTwoAndChangesNothing) {
        "--prefix " + start + " is not a Wine prefix: it holds no drive_c/windows folder"},
       {{"--prefix", no_prefix, "compare", "--live", "missing.WSE"}, "cannot open missing.WSE: No such file or directory"},
       {{"capture"}, "capture takes one NAME" + kTry},
+      {{"--system", "SysWOW64", "capture", "after"}, "--system takes system32 or syswow64" + kTry},
       {{"-x"}, "unknown option -x" + kTry},
       {{"compare", "a.WSE", "b.WSE", "-x"}, "unknown option -x" + kTry},
   };
@@ -206,6 +208,201 @@ TEST_F(Cli, AWinePrefixThatIsNoneRecordsNothing) {
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "nupeluka-cli: WINEPREFIX " + no_prefix + " is not a Wine prefix: there is no such folder\n");
   EXPECT_EQ(Names(Start()), std::set<std::string>{});
+}
+
+// In a 64-bit prefix the 32-bit system of syswow64 is recorded, and the
+// listing says so; --system and NUPELUKA_SYSTEM_FOLDER choose.
+TEST_F(Cli, TheSystemFolderOfAWow64PrefixIsSyswow64) {
+  const fs::path syswow64 = Windows() / "syswow64";
+  fs::create_directories(syswow64);
+  ASSERT_EQ(RunCli({"capture", "before"}).status, 0);
+  Write(syswow64 / "MSVCRT.DLL", "32", kJan1);
+  auto live = RunCli({"compare", "--live", "before.WSE"});
+  EXPECT_EQ(live.status, 1) << live.err;
+  EXPECT_EQ(live.out, "recorded " + Windows().string() + " and " + syswow64.string() + "\n"
+                      "環境より削除されたファイル群\n[Windowsﾌｫﾙﾀﾞｰ]\n[Systemﾌｫﾙﾀﾞｰ]\n"
+                      "- kernel32.dll \t  4 \t  01/01/2000 \t 00:00:00\n"
+                      "環境に追加されたファイル群\n[Windowsﾌｫﾙﾀﾞｰ]\n[Systemﾌｫﾙﾀﾞｰ]\n"
+                      "+ msvcrt.dll \t  2 \t  01/01/2000 \t 00:00:00\n"
+                      "サイズ 又は 日付の違うファイル群\n[Windowsﾌｫﾙﾀﾞｰ]\n[Systemﾌｫﾙﾀﾞｰ]\n");
+  EXPECT_EQ(RunCli({"--system", "system32", "compare", "--live", "before.WSE", "--json"}).status, 0);
+  setenv("NUPELUKA_SYSTEM_FOLDER", "system32", 1);
+  auto chosen = RunCli({"compare", "--live", "before.WSE", "--json"});
+  setenv("NUPELUKA_SYSTEM_FOLDER", "sysWOW64", 1);
+  auto unknown = RunCli({"capture", "after"});
+  unsetenv("NUPELUKA_SYSTEM_FOLDER");
+  EXPECT_EQ(chosen.status, 0) << chosen.err;
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.err, "nupeluka-cli: NUPELUKA_SYSTEM_FOLDER=sysWOW64 names neither system32 nor syswow64\n");
+  EXPECT_EQ(Names(Start()), std::set<std::string>{"before.WSE"});
+}
+
+// A wineserver of the test's own, which notes in its log how it was asked
+// to wait (or runs the script given); WINESERVER names it while it lives.
+class FakeWineServer {
+ public:
+  explicit FakeWineServer(const fs::path& path,
+                          const std::string& script = "echo \"$WINEPREFIX $*\" >> \"$0.log\"\n")
+      : path_(path) {
+    Write(path_, "#!/bin/sh\n" + script);
+    fs::permissions(path_, fs::perms::owner_all);
+    setenv("WINESERVER", path_.c_str(), 1);
+  }
+  ~FakeWineServer() { unsetenv("WINESERVER"); }
+  std::string Log() const { return Read(path_.string() + ".log"); }
+
+ private:
+  fs::path path_;
+};
+
+// The listing of what the shell command of RunShowsWhatACommandChanged did.
+const std::string kShellCommandChanges =
+    "環境より削除されたファイル群\n[Windowsﾌｫﾙﾀﾞｰ]\n- win.ini \t  10 \t  01/01/2000 \t 00:00:00\n"
+    "[Systemﾌｫﾙﾀﾞｰ]\n"
+    "環境に追加されたファイル群\n[Windowsﾌｫﾙﾀﾞｰ]\n+ new.txt \t  3 \t  02/03/2001 \t 04:05:06\n"
+    "[Systemﾌｫﾙﾀﾞｰ]\n"
+    "サイズ 又は 日付の違うファイル群\n[Windowsﾌｫﾙﾀﾞｰ]\n[Systemﾌｫﾙﾀﾞｰ]\n"
+    "< kernel32.dll \t  4 \t  01/01/2000 \t 00:00:00\n"
+    "> kernel32.dll \t  4 \t  01/01/2000 \t 00:00:05\n";
+
+// run records, runs the command with the same outputs, waits for the
+// prefix's processes, records again and lists the changes; a date five
+// seconds later is a change too. The records it keeps give the same lists.
+TEST_F(Cli, RunShowsWhatACommandChanged) {
+  FakeWineServer server(folder_ / "wineserver");
+  const std::string script =
+      "rm \"$1/WIN.INI\" && printf new > \"$1/NEW.TXT\" && touch -d '2001-02-03 04:05:06' \"$1/NEW.TXT\" &&"
+      " touch -d '2000-01-01 00:00:05' \"$2/KERNEL32.DLL\" && echo installed && echo note >&2";
+  auto run = RunCli({"run", "--save-before", "before", "--save-after=after", "--", "sh", "-c", script, "sh",
+                     Windows().string(), System().string()});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.err, "note\n");
+  EXPECT_EQ(run.out, "installed\nrecorded " + Windows().string() + " and " + System().string() + "\n" +
+                         kShellCommandChanges);
+  EXPECT_EQ(server.Log(), (folder_ / "prefix").string() + " -w\n");
+  auto saved = RunCli({"compare", "before.WSE", "after.WSE"});
+  EXPECT_EQ(saved.status, 1) << saved.err;
+  EXPECT_EQ(saved.out, kShellCommandChanges);
+
+  auto json = RunCli({"run", "--json", "--no-date", "--report", "r.TXT", "--", "touch", "-d", "2000-01-01",
+                      (System() / "NEW.DLL").string()});
+  EXPECT_EQ(json.status, 1) << json.err;
+  EXPECT_EQ(json.out,
+            "{\n  \"deleted\": [],\n  \"added\": [\n"
+            "    {\"folder\": \"system\", \"name\": \"new.dll\", \"type\": \"file\", \"size\": 0, "
+            "\"written\": \"2000-01-01T00:00:00\"}\n"
+            "  ],\n  \"changed\": []\n}\n");
+  EXPECT_NE(Read(Start() / "r.TXT").find("new.dll \t  0 \t  01/01/2000 \t 00:00:00"), std::string::npos);
+}
+
+// A command that fails or is killed is said with its status, and the
+// comparison still runs; one that cannot be run is trouble, and so are
+// files named twice, found before the command runs.
+TEST_F(Cli, RunSaysHowTheCommandEnded) {
+  FakeWineServer server(folder_ / "wineserver");
+  const struct {
+    std::vector<std::string> command;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{"sh", "-c", "exit 3"}, 0, "nupeluka-cli: sh exited with status 3\n"},
+      {{"sh", "-c", "rm \"$0\"; kill -TERM $$", (Windows() / "WIN.INI").string()},
+       1, "nupeluka-cli: sh was ended by signal 15 (Terminated)\n"},
+      {{"no-such-command"}, 2, "nupeluka-cli: cannot run no-such-command: No such file or directory\n"},
+      {{"--save-after", "x", "--report", "x.WSE", "--", "true"}, 2,
+       "nupeluka-cli: x.WSE is named for two of the files run writes\nTry 'nupeluka-cli --help'.\n"},
+      {{"--save-before", "a*b", "--", "true"}, 2,
+       "nupeluka-cli: cannot create " + Start().string() + "/a*b.WSE: a name may not hold \\ / : * ? \" < > | "
+       "or control characters\n"},
+      {{"--live", "--", "true"}, 2, "nupeluka-cli: --live goes with compare\nTry 'nupeluka-cli --help'.\n"},
+      {{"--json"}, 2, "nupeluka-cli: run takes -- COMMAND [ARGUMENTS...]\nTry 'nupeluka-cli --help'.\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {"run"};
+    arguments.insert(arguments.end(), c.command.begin(), c.command.end());
+    auto run = RunCli(arguments);
+    EXPECT_EQ(run.status, c.status) << c.command[0];
+    EXPECT_EQ(run.err, c.err) << c.command[0];
+    EXPECT_EQ(run.out.empty(), c.status == 2) << run.out;
+  }
+  EXPECT_EQ(server.Log(), (folder_ / "prefix").string() + " -w\n" + (folder_ / "prefix").string() + " -w\n");
+  EXPECT_EQ(Names(Start()), std::set<std::string>{});
+}
+
+// SIGTERM or SIGINT sent to the program while the command runs goes to the
+// command; the program then still compares, and says how the command ended.
+TEST_F(Cli, RunPassesAnInterruptToTheCommand) {
+  FakeWineServer server(folder_ / "wineserver");
+  const fs::path started = folder_ / "started";
+  for (int signal_number : {SIGTERM, SIGINT}) {
+    fs::remove(started);
+    const std::string script = "printf x > \"$1/NEW.TXT\"; : > \"$2\"; exec sleep 1000";
+    const std::vector<std::string> arguments = {"run", "--", "sh", "-c", script, "sh", Windows().string(),
+                                                started.string()};
+    std::vector<char*> argv = cli_testing::CliArgv(arguments);
+    const fs::path out = folder_ / "out", err = folder_ / "err";
+    pid_t child = fork();
+    if (child == 0) {
+      freopen(out.c_str(), "w", stdout);
+      freopen(err.c_str(), "w", stderr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    while (!fs::exists(started)) usleep(1000);
+    kill(child, signal_number);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << signal_number << " status " << status;
+    const std::string name = signal_number == SIGTERM ? "15 (Terminated)" : "2 (Interrupt)";
+    const std::string err_text = Read(err);
+    EXPECT_EQ(err_text, "nupeluka-cli: sh was ended by signal " + name + "\n");
+    EXPECT_NE(Read(out).find("+ new.txt"), std::string::npos) << Read(out);
+    fs::remove(Windows() / "NEW.TXT");
+  }
+}
+
+// Ctrl+C typed on the terminal reaches the command, and the program, which
+// gets it too, stays to compare; so it does while the program waits for a
+// Wine process that stays.
+TEST_F(Cli, RunLeavesCtrlCOnTheTerminalToTheCommand) {
+  const fs::path started = folder_ / "started", server_path = folder_ / "wineserver";
+  const struct {
+    std::string script;
+    std::string server_script;
+    std::string ended;
+  } cases[] = {
+      {"printf x > \"$1/NEW.TXT\"; : > \"$2\"; exec sleep 1000", ": \n", "sh"},
+      {"printf x > \"$1/NEW.TXT\"", ": > \"" + started.string() + "\"; exec sleep 1000\n",
+       server_path.string() + " -w"},
+  };
+  for (const auto& c : cases) {
+    fs::remove(started);
+    FakeWineServer server(server_path, c.server_script);
+    const std::vector<std::string> arguments = {"run", "--", "sh", "-c", c.script, "sh", Windows().string(),
+                                                started.string()};
+    std::vector<char*> argv = cli_testing::CliArgv(arguments);
+    int terminal = -1;
+    pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child == 0) {
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    while (!fs::exists(started)) usleep(1000);
+    ASSERT_EQ(write(terminal, "\x03", 1), 1);
+    std::string shown;
+    char buffer[4096];
+    for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) {
+      shown.append(buffer, static_cast<size_t>(got));
+    }
+    close(terminal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status << "\n" << shown;
+    EXPECT_NE(shown.find("nupeluka-cli: " + c.ended + " was ended by signal 2 (Interrupt)\r\n"), std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("+ new.txt"), std::string::npos) << shown;
+    fs::remove(Windows() / "NEW.TXT");
+  }
 }
 
 // Without a prefix named and without ~/.wine, the Linux system's folders
@@ -540,7 +737,9 @@ TEST_F(Cli, BashCompletesCommandsOptionsAndEnvironmentFiles) {
     std::string line;
     std::set<std::string> offered;
   } cases[] = {
-      {"nupeluka-cli ", {"capture", "compare", "list", "delete", "--prefix", "--help", "--version"}},
+      {"nupeluka-cli ", {"capture", "compare", "list", "delete", "run", "--prefix", "--system", "--help", "--version"}},
+      {"nupeluka-cli run --save", {"--save-before", "--save-after"}},
+      {"nupeluka-cli --system ", {"system32", "syswow64"}},
       {"nupeluka-cli de", {"delete"}},
       {"nupeluka-cli delete ", {"b.WSE", "c d.wse"}},
       {"nupeluka-cli --prefix /x compare b.WSE ", {"b.WSE", "c d.wse"}},

@@ -203,11 +203,13 @@ TEST(LocalTime, ClockAgreesAcrossChangesOfOffset) {
   tzset();
 }
 
-TEST(Folders, WinePrefixOrFallback) {
+// A named prefix's folders, also while it is none yet: never others in
+// their place.
+TEST(Folders, TheNamedWinePrefixsFolders) {
   std::string pattern = (fs::temp_directory_path() / "nupeluka-wine-XXXXXX").string();
   fs::path prefix = mkdtemp(pattern.data());
   setenv("WINEPREFIX", prefix.c_str(), 1);
-  EXPECT_EQ(platform::GetWindowsDirectory(), "/etc");
+  EXPECT_EQ(platform::GetWindowsDirectory(), (prefix / "drive_c" / "windows").string());
   fs::create_directories(prefix / "drive_c" / "windows" / "system32");
   EXPECT_EQ(platform::GetWindowsDirectory(), (prefix / "drive_c" / "windows").string());
   EXPECT_EQ(platform::GetSystemDirectory(), (prefix / "drive_c" / "windows" / "system32").string());

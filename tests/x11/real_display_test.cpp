@@ -544,6 +544,16 @@ void WaylandSessionShowsXWindows(DisplaySession& session) {
   EXPECT_EQ(session.WaitExit(0ms), -1) << "the program ended";
 }
 
+// A WINEPREFIX that names no prefix is said in one message, the only window
+// the program shows; answering it ends the program with status 1.
+void AWinePrefixThatIsNoneIsSaidAlone(DisplaySession& session) {
+  Window box = session.WaitWindow(kMessage);
+  ASSERT_NE(box, 0u) << session.Describe();
+  EXPECT_EQ(session.FindAnyWindow(kMain), 0u) << session.Describe();
+  EXPECT_TRUE(session.PressIn(box, "Return")) << session.Describe();
+  EXPECT_EQ(session.WaitExit(30s), 1);
+}
+
 struct Case {
   const char* name;
   void (*run)(DisplaySession&);
@@ -569,6 +579,9 @@ const Case kCases[] = {
     {"EveryWindowHasTheProgramsIcon", EveryWindowHasTheProgramsIcon},
     {"JapaneseTypedThroughIBus", JapaneseTypedThroughIBus, {96, {}, Desktop::kX, true, {}}},
     {"WaylandSessionShowsXWindows", WaylandSessionShowsXWindows, {96, {}, Desktop::kWayland, false, {}}},
+    {"AWinePrefixThatIsNoneIsSaidAlone",
+     AWinePrefixThatIsNoneIsSaidAlone,
+     {96, {}, Desktop::kX, false, "/nonexistent/nupeluka-prefix"}},
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }

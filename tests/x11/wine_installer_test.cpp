@@ -3,6 +3,8 @@
 // real program driven by X input. The installer (wine/setup.c) adds a file to
 // each folder, grows one, re-dates another and removes one; the lists and
 // the report must show exactly that.
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -163,6 +165,28 @@ TEST_F(WineInstaller, TheCurrentEnvironmentAgainstTheCaptureBeforeShowsWhatTheIn
   Window main = CaptureBeforeAndInstall(session);
   ASSERT_FALSE(HasFailure());
   EXPECT_EQ(CompareAndReport(session, main, "", "before.WSE"), Report("\n", ""));
+}
+
+// One command around an installer whose second process does the work after
+// the first has ended: run waits for the prefix's processes, so the report
+// holds what the installer did.
+TEST_F(WineInstaller, RunAroundTheInstallerWaitsForItsSecondProcess) {
+  const fs::path start = work_ / "start";
+  fs::create_directories(start);
+  const fs::path mark = Prefix() / "drive_c" / "setup-done.txt";
+  fs::remove(mark);
+  const std::string command = "cd " + Quoted(start.string()) + " && env -u DISPLAY WINEPREFIX=" +
+                              Quoted(Prefix().string()) + " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' " +
+                              Quoted(NUPELUKA_CLI) + " run --report report.TXT -- " + Quoted(NUPELUKA_WINE) + " " +
+                              Quoted(NUPELUKA_WINE_INSTALLER) + " install-later >>" + Quoted(Log()) + " 2>&1";
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << capture_testing::Read(Log());
+  EXPECT_EQ(capture_testing::Read(mark), "install-later done\n");
+  EXPECT_EQ(capture_testing::Read(start / "report.TXT"), Report("\n", ""));
+  // A prefix made by wine64 alone: its syswow64 is empty, so system32, where
+  // the 64-bit installer writes, is the System folder recorded.
+  const fs::path syswow64 = Prefix() / "drive_c" / "windows" / "syswow64";
+  EXPECT_TRUE(fs::is_directory(syswow64) && fs::is_empty(syswow64));
 }
 
 TEST_F(WineInstaller, TwoSavedCapturesShowWhatTheInstallerChanged) {

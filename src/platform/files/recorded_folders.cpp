@@ -1,10 +1,12 @@
 #include "platform/files/recorded_folders.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <climits>
 #include <cstdlib>
+#include <string_view>
 
 namespace platform {
 namespace {
@@ -23,30 +25,86 @@ PrefixFault FaultOf(const std::string& prefix) {
   return IsDirectory(WindowsFolderOf(prefix)) ? PrefixFault::None : PrefixFault::NoWindowsFolder;
 }
 
-RecordedFolders PrefixFolders(FolderSource source, const std::string& prefix) {
-  const std::string windows = WindowsFolderOf(prefix);
-  return {source, windows, windows + "/system32"};
+// Whether the folder lists anything but "." and "..".
+bool HoldsAnything(const std::string& path) {
+  DIR* dir = opendir(path.c_str());
+  if (dir == nullptr) return false;
+  bool found = false;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") {
+      found = true;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
 }
 
-RecordedFolders LinuxSystemFolders() { return {FolderSource::LinuxSystem, "/etc", CLibraryDirectory()}; }
+RecordedFolders PrefixFolders(FolderSource source, const std::string& prefix, const char* chosen) {
+  const std::string windows = WindowsFolderOf(prefix);
+  std::optional<std::string> system = SystemFolderOf(windows, chosen);
+  if (!system) system = SystemFolderOf(windows, nullptr);
+  return {source, prefix, windows, windows + "/" + *system};
+}
+
+RecordedFolders LinuxSystemFolders() { return {FolderSource::LinuxSystem, "", "/etc", CLibraryDirectory()}; }
+
+std::string PrefixFaultText(PrefixFault fault, bool japanese) {
+  switch (fault) {
+    case PrefixFault::Missing:
+      return japanese ? "そのようなフォルダーはありません" : "there is no such folder";
+    case PrefixFault::NotAFolder:
+      return japanese ? "フォルダーではありません" : "it is not a folder";
+    case PrefixFault::NoWindowsFolder:
+    case PrefixFault::None:
+      break;
+  }
+  return japanese ? "drive_c/windows フォルダーがありません" : "it holds no drive_c/windows folder";
+}
 
 }  // namespace
 
 FolderChoice ChooseRecordedFolders() {
   FolderChoice choice;
+  const char* chosen = std::getenv(kSystemFolderVariable);
+  if (chosen && *chosen && !SystemFolderOf("", chosen)) choice.unknown_system_folder = chosen;
   if (const char* named = std::getenv("WINEPREFIX"); named && *named) {
     choice.named_prefix = named;
     choice.fault = FaultOf(choice.named_prefix);
-    choice.folders = choice.fault == PrefixFault::None ? PrefixFolders(FolderSource::NamedPrefix, choice.named_prefix)
-                                                       : LinuxSystemFolders();
+    // A named prefix is never swapped for other folders: those it would
+    // have, when it is none, fail to be listed.
+    choice.folders = PrefixFolders(FolderSource::NamedPrefix, choice.named_prefix, chosen);
     return choice;
   }
   const char* home = std::getenv("HOME");
   const std::string home_prefix = home && *home ? std::string(home) + "/.wine" : std::string();
   choice.folders = !home_prefix.empty() && FaultOf(home_prefix) == PrefixFault::None
-                       ? PrefixFolders(FolderSource::HomePrefix, home_prefix)
+                       ? PrefixFolders(FolderSource::HomePrefix, home_prefix, chosen)
                        : LinuxSystemFolders();
   return choice;
+}
+
+std::optional<std::string> SystemFolderOf(const std::string& windows, const char* chosen) {
+  if (chosen && *chosen) {
+    const std::string_view name = chosen;
+    if (name == "system32" || name == "syswow64") return std::string(name);
+    return std::nullopt;
+  }
+  return HoldsAnything(windows + "/syswow64") ? "syswow64" : "system32";
+}
+
+std::string FolderChoiceProblem(const FolderChoice& choice, const std::string& named_by, bool japanese) {
+  if (choice.fault != PrefixFault::None) {
+    const std::string named = named_by + " " + choice.named_prefix;
+    return named + (japanese ? " は Wine のプレフィックスではありません: " : " is not a Wine prefix: ") +
+           PrefixFaultText(choice.fault, japanese);
+  }
+  if (choice.unknown_system_folder) {
+    const std::string named = std::string(kSystemFolderVariable) + "=" + *choice.unknown_system_folder;
+    return named + (japanese ? " は system32 でも syswow64 でもありません" : " names neither system32 nor syswow64");
+  }
+  return {};
 }
 
 std::string CLibraryDirectory() {

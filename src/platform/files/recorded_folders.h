@@ -1,7 +1,15 @@
 // Which two folders a capture records: those of a Wine prefix, or, when no
 // prefix is named and ~/.wine is none, /etc and the folder of the C library.
+//
+// The System folder of a prefix is drive_c/windows/syswow64 when that folder
+// holds anything (the 32-bit system of a 64-bit prefix, where 32-bit
+// installers put their files), else drive_c/windows/system32 (the only
+// system of a 32-bit prefix, the 64-bit one of a prefix made by wine64
+// alone, whose syswow64 is empty). NUPELUKA_SYSTEM_FOLDER=system32 or
+// =syswow64 chooses the other one.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -20,8 +28,12 @@ enum class PrefixFault {
   NoWindowsFolder,  // a folder without drive_c/windows
 };
 
+// The variable that chooses the System folder of a prefix.
+inline constexpr const char* kSystemFolderVariable = "NUPELUKA_SYSTEM_FOLDER";
+
 struct RecordedFolders {
   FolderSource source = FolderSource::LinuxSystem;
+  std::string prefix;   // the Wine prefix; empty for the Linux system
   std::string windows;  // as the disk spells them
   std::string system;
 };
@@ -29,8 +41,12 @@ struct RecordedFolders {
 struct FolderChoice {
   std::string named_prefix;  // $WINEPREFIX when set and not empty
   PrefixFault fault = PrefixFault::None;
-  // The folders recorded; with a fault, the Linux system's, which the
-  // windowed program still records then.
+  // NUPELUKA_SYSTEM_FOLDER when it names neither system32 nor syswow64;
+  // with it the folders are those of a prefix, as if it were not set.
+  std::optional<std::string> unknown_system_folder;
+  // The folders recorded; with a fault, those the named prefix would have,
+  // so that a prefix gone while the windowed program runs is not replaced
+  // by other folders: their listing fails.
   RecordedFolders folders;
 };
 
@@ -38,6 +54,17 @@ struct FolderChoice {
 // drive_c/windows), else those of ~/.wine when it is one, else /etc and the
 // C library's folder.
 FolderChoice ChooseRecordedFolders();
+
+// The System folder of the Windows folder of a prefix: "syswow64" or
+// "system32" as the variable `chosen` (NUPELUKA_SYSTEM_FOLDER) names it,
+// else syswow64 when it holds anything, else system32. Nothing for a value
+// of `chosen` that names neither.
+std::optional<std::string> SystemFolderOf(const std::string& windows, const char* chosen);
+
+// One line (UTF-8) that tells why the choice records no prefix, or names an
+// unknown System folder; empty when nothing is wrong. `named_by` is what
+// named the prefix ("WINEPREFIX" or "--prefix").
+std::string FolderChoiceProblem(const FolderChoice& choice, const std::string& named_by, bool japanese);
 
 // The folder of the loaded C library, for example /usr/lib/x86_64-linux-gnu.
 std::string CLibraryDirectory();

@@ -64,4 +64,6 @@ std::string ErrorText(int error_number) {
   return strerror_r(error_number, buffer, sizeof buffer);
 }
 
+std::string SignalText(int signal_number) { return strsignal(signal_number); }
+
 }  // namespace platform

@@ -30,5 +30,7 @@ int CloseStandardOutput();
 
 // The system's text for an error number, in the locale's language.
 std::string ErrorText(int error_number);
+// The system's name for a signal ("Terminated").
+std::string SignalText(int signal_number);
 
 }  // namespace platform

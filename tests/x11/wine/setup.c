@@ -5,8 +5,12 @@
  *   setup install   installs: adds a file to the System folder and one to the
  *                   Windows folder, grows one file, re-dates another and
  *                   removes one the earlier version made
+ *   setup install-later
+ *                   starts a second process of itself that waits until this
+ *                   one has ended and then installs, and ends at once
  *
- * Each step that succeeds ends by writing "<step> done" into C:\setup-done.txt,
+ * Each step that succeeds ends by writing "<step> done" into C:\setup-done.txt
+ * (install-later in its second process),
  * outside the folders a capture records.
  *
  * Every file it writes gets a fixed last-write time (UTC), so that what a
@@ -77,6 +81,32 @@ static int Install(void) {
          Redate(SYSTEM_FOLDER, "tinyapp-date.dll", 2004, 5, 6, 7, 8, 9) && Remove(WINDOWS_FOLDER, "tinyapp-old.ini");
 }
 
+/* Starts "setup after <this process's id>" and does not wait for it. */
+static int StartLaterInstall(void) {
+  char self[MAX_PATH], command[MAX_PATH + 32];
+  STARTUPINFOA startup;
+  PROCESS_INFORMATION started;
+  DWORD length = GetModuleFileNameA(NULL, self, MAX_PATH);
+  if (length == 0 || length == MAX_PATH) return 0;
+  memset(&startup, 0, sizeof startup);
+  startup.cb = sizeof startup;
+  snprintf(command, sizeof command, "\"%s\" after %lu", self, GetCurrentProcessId());
+  if (!CreateProcessA(NULL, command, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &started)) return 0;
+  CloseHandle(started.hThread);
+  CloseHandle(started.hProcess);
+  return 1;
+}
+
+/* Waits until the process that started this one has ended, then installs. */
+static int InstallAfter(const char* starter) {
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, strtoul(starter, NULL, 10));
+  if (process != NULL) {
+    WaitForSingleObject(process, INFINITE);
+    CloseHandle(process);
+  }
+  return Install();
+}
+
 /* The step's own mark that it finished, its last write. */
 static int MarkDone(const char* step) {
   char text[64];
@@ -90,8 +120,15 @@ static int MarkDone(const char* step) {
 }
 
 int main(int argc, char** argv) {
-  int ok = argc == 2 && (strcmp(argv[1], "prepare") == 0 ? Prepare() : strcmp(argv[1], "install") == 0 && Install()) &&
-           MarkDone(argv[1]);
-  if (!ok) fprintf(stderr, "setup: usage: setup prepare|install (failed: error %lu)\n", GetLastError());
+  int ok;
+  if (argc == 2 && strcmp(argv[1], "install-later") == 0) {
+    ok = StartLaterInstall();
+  } else if (argc == 3 && strcmp(argv[1], "after") == 0) {
+    ok = InstallAfter(argv[2]) && MarkDone("install-later");
+  } else {
+    ok = argc == 2 && (strcmp(argv[1], "prepare") == 0 ? Prepare() : strcmp(argv[1], "install") == 0 && Install()) &&
+         MarkDone(argv[1]);
+  }
+  if (!ok) fprintf(stderr, "setup: usage: setup prepare|install|install-later (failed: error %lu)\n", GetLastError());
   return ok ? 0 : 1;
 }
