@@ -613,7 +613,8 @@ void WriteLongComparison(const fs::path& start) {
 pid_t StartLongComparison(int& read_end, const fs::path& err) {
   int pipe_ends[2];
   if (pipe(pipe_ends) != 0) return -1;
-  std::vector<char*> argv = cli_testing::CliArgv({"compare", "none.WSE", "many.WSE"});
+  const std::vector<std::string> arguments = {"compare", "none.WSE", "many.WSE"};
+  std::vector<char*> argv = cli_testing::CliArgv(arguments);
   pid_t child = fork();
   if (child == 0) {
     dup2(pipe_ends[1], STDOUT_FILENO);

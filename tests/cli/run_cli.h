@@ -21,7 +21,9 @@ struct CliSetting {
 
 CliRun RunCli(const std::vector<std::string>& arguments, const CliSetting& setting = {});
 
-// argv for execv: the program, then the arguments.
+// argv for execv: the program, then the arguments, which it points into
+// (so a temporary is refused).
 std::vector<char*> CliArgv(const std::vector<std::string>& arguments);
+std::vector<char*> CliArgv(std::vector<std::string>&& arguments) = delete;
 
 }  // namespace cli_testing
