@@ -329,6 +329,16 @@ TEST_F(Cli, RunSaysHowTheCommandEnded) {
   EXPECT_EQ(Names(Start()), std::set<std::string>{});
 }
 
+// Waits until the command run by `child` has made the file `started`;
+// false if the program ended first (its status in `status`).
+bool CommandStarted(pid_t child, const fs::path& started, int& status) {
+  while (!fs::exists(started)) {
+    if (waitpid(child, &status, WNOHANG) != 0) return fs::exists(started);
+    usleep(1000);
+  }
+  return true;
+}
+
 // SIGTERM or SIGINT sent to the program while the command runs goes to the
 // command; the program then still compares, and says how the command ended.
 TEST_F(Cli, RunPassesAnInterruptToTheCommand) {
@@ -343,14 +353,13 @@ TEST_F(Cli, RunPassesAnInterruptToTheCommand) {
     const fs::path out = folder_ / "out", err = folder_ / "err";
     pid_t child = fork();
     if (child == 0) {
-      freopen(out.c_str(), "w", stdout);
-      freopen(err.c_str(), "w", stderr);
+      if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(126);
       execv(argv[0], argv.data());
       _exit(127);
     }
-    while (!fs::exists(started)) usleep(1000);
-    kill(child, signal_number);
     int status = 0;
+    ASSERT_TRUE(CommandStarted(child, started, status)) << "status " << status << "\n" << Read(err);
+    kill(child, signal_number);
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << signal_number << " status " << status;
     const std::string name = signal_number == SIGTERM ? "15 (Terminated)" : "2 (Interrupt)";
@@ -387,7 +396,8 @@ TEST_F(Cli, RunLeavesCtrlCOnTheTerminalToTheCommand) {
       execv(argv[0], argv.data());
       _exit(127);
     }
-    while (!fs::exists(started)) usleep(1000);
+    int status = 0;
+    ASSERT_TRUE(CommandStarted(child, started, status)) << "status " << status;
     ASSERT_EQ(write(terminal, "\x03", 1), 1);
     std::string shown;
     char buffer[4096];
@@ -395,7 +405,6 @@ TEST_F(Cli, RunLeavesCtrlCOnTheTerminalToTheCommand) {
       shown.append(buffer, static_cast<size_t>(got));
     }
     close(terminal);
-    int status = 0;
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status << "\n" << shown;
     EXPECT_NE(shown.find("nupeluka-cli: " + c.ended + " was ended by signal 2 (Interrupt)\r\n"), std::string::npos)
