@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -377,11 +378,37 @@ static std::string ProcessState(pid_t id) {
 }
 
 std::string DisplaySession::Describe() {
-  std::string text = "the program: " + ProcessState(program_) + "; active: \"" + Name(ActiveWindow()) + "\"\n";
-  for (unsigned long window : Property(DefaultRootWindow(X()), "_NET_CLIENT_LIST", XA_WINDOW)) {
+  const Window root = DefaultRootWindow(X());
+  auto at = [](int x, int y) { return " at " + std::to_string(x) + "," + std::to_string(y); };
+  Window under_root, under_window;
+  int pointer_x = 0, pointer_y = 0, x = 0, y = 0;
+  unsigned int buttons = 0;
+  XQueryPointer(X(), root, &under_root, &under_window, &pointer_x, &pointer_y, &x, &y, &buttons);
+  std::string text = "the program: " + ProcessState(program_) + "; active: \"" + Name(ActiveWindow()) +
+                     "\"; the pointer" + at(pointer_x, pointer_y) + "\n";
+  // Windows no manager has framed: the program's before it maps them, or
+  // when the manager never took them.
+  Window parent, *children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(X(), root, &under_root, &parent, &children, &count) && children) {
+    for (unsigned int i = 0; i < count; ++i) {
+      if (std::string name = Name(children[i]); !name.empty()) {
+        text += "unframed \"" + name + (Viewable(children[i]) ? "\" shown\n" : "\" hidden\n");
+      }
+    }
+    XFree(children);
+  }
+  for (pid_t helper : helpers_.Pids()) {
+    std::string name;
+    std::getline(std::ifstream("/proc/" + std::to_string(helper) + "/comm"), name);
+    text += name + ": " + ProcessState(helper) + "\n";
+  }
+  for (unsigned long window : Property(root, "_NET_CLIENT_LIST", XA_WINDOW)) {
     Point size = ClientSize(window);
+    Window child;
+    XTranslateCoordinates(X(), window, root, 0, 0, &x, &y, &child);
     text += "\"";
-    text += Name(window) + "\" " + std::to_string(size.x) + "x" + std::to_string(size.y) +
+    text += Name(window) + "\" " + std::to_string(size.x) + "x" + std::to_string(size.y) + at(x, y) +
             (Viewable(window) ? " shown" : " hidden") + (Iconic(window) ? " iconic" : "") + "\n";
   }
   return text;
@@ -525,11 +552,18 @@ std::vector<unsigned long> DisplaySession::Image(Window window, Area area) {
 }
 
 bool DisplaySession::Click(Window window, Point at) {
-  if (!WaitUntil([&] { return OnTopAt(window, at); })) return false;
-  return Took(window, [&] {
+  auto click = [&] {
     PointAt(window, at);
     ClickHere();
-  });
+  };
+  if (!WaitUntil([&] { return OnTopAt(window, at); })) return false;
+  if (Took(window, click)) return true;
+  // On a loaded machine a click on a window that holds the focus has been
+  // seen never to reach the program, which stood idle the whole deadline:
+  // one that still never came is made again, and said.
+  if (!OnTopAt(window, at)) return false;
+  std::fprintf(stderr, "A click on \"%s\" never reached the program; made again.\n", Name(window).c_str());
+  return Took(window, click);
 }
 
 bool DisplaySession::OnTopAt(Window window, Point at) {

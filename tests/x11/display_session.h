@@ -68,6 +68,7 @@ class StartedProcesses {
   StartedProcesses& operator=(const StartedProcesses&) = delete;
 
   void Own(pid_t pid) { pids_.push_back(pid); }
+  const std::vector<pid_t>& Pids() const { return pids_; }
 
  private:
   std::vector<pid_t> pids_;
@@ -115,8 +116,9 @@ class DisplaySession {
   // With Japanese input: whether the input method has an input context of
   // the program's in focus, which then composes the keys typed.
   bool InputMethodFocused();
-  // The program's state, the active window and every shown window's name
-  // and size, for a failure message.
+  // The states of the program and of the processes started for it, the
+  // active window, the pointer, and every shown window's name, size and
+  // place on the screen, for a failure message.
   std::string Describe();
   // The shown windows from bottom to top, as _NET_CLIENT_LIST_STACKING.
   std::vector<Window> Stacking();
@@ -150,8 +152,9 @@ class DisplaySession {
 
   // Input as a person makes it. A click: made once no other window covers
   // the point, the pointer brought over it, the button pressed and
-  // released, and waited for until the program has taken it (see Took);
-  // false if either never came.
+  // released, and waited for until the program has taken it (see Took),
+  // made once more if it never was; false if the point was covered or the
+  // program never took either.
   bool Click(Window window, Point at);
   // A click in two steps, waiting for nothing: the pointer brought over the
   // point, then the button pressed and released at once where the pointer
