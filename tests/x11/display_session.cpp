@@ -213,6 +213,7 @@ DisplaySession::DisplaySession(const SessionOptions& options) : dpi_(options.dpi
     helpers_.Own(Spawn(WindowManagerCommand(options.window_manager), Environment(settings), work_dir_.Path()));
     if (!WaitUntil([this] { return !Property(DefaultRootWindow(X()), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty(); }))
       throw std::runtime_error("the window manager did not start");
+    if (!WindowManagerFrames()) throw std::runtime_error("the window manager does not frame a window");
   }
   if (options.japanese_input) StartJapaneseInput(settings);
 
@@ -223,6 +224,26 @@ DisplaySession::DisplaySession(const SessionOptions& options) : dpi_(options.dpi
   settings.insert(settings.end(), {"LANG=" + locale, "LC_ALL=" + locale, "TZ=UTC", "WINEPREFIX=" + prefix.string(),
                                    "LSAN_OPTIONS=suppressions=" NUPELUKA_LSAN_SUPPRESSIONS});
   program_ = Spawn(command, Environment(settings), start_dir_);
+}
+
+// A manager announces itself before it frames what it is asked to show: a
+// window mapped while it still starts is left unmapped for good (the
+// program's main window has been seen so, and most first maps right after
+// the announcement are). A window of the test's own is mapped, again while
+// it is not shown, until the manager frames it.
+bool DisplaySession::WindowManagerFrames() {
+  const Window probe = XCreateSimpleWindow(X(), DefaultRootWindow(X()), 0, 0, 16, 16, 0, 0, 0);
+  const bool framed = WaitUntil([&] {
+    if (Managed(probe)) return true;
+    if (!Viewable(probe)) {
+      XMapWindow(X(), probe);
+      Sync();
+    }
+    return false;
+  });
+  XDestroyWindow(X(), probe);
+  Sync();
+  return framed;
 }
 
 std::string DisplaySession::StartX(std::vector<std::string>& settings) {

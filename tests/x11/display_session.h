@@ -203,6 +203,8 @@ class DisplaySession {
   Display* X() const { return display_.get(); }  // the test's own connection
   Atom Intern(const char* name);
   bool Managed(Window window);  // WM_STATE NormalState
+  // Whether the window manager frames a window shown now.
+  bool WindowManagerFrames();
   bool RaisedBelowTheActive(Window window);
   bool OnTopAt(Window window, Point at);  // no other window covers the point
   // The server's time now, and the last time the program marked a window
