@@ -477,10 +477,10 @@ void EveryWindowHasTheProgramsIcon(DisplaySession& session) {
   Window comparison = OpenComparison(session, main);
   ASSERT_NE(comparison, 0u);
   ExpectTheProgramsIcon(session, comparison);
-  // The window a click opens, its icon checked.
+  // The window a click opens, once it holds the focus, its icon checked.
   auto opened = [&](Window from, Point button, const char* caption) {
     session.Click(from, button);
-    Window window = session.WaitWindow(caption);
+    Window window = Opened(session, caption);
     if (window) ExpectTheProgramsIcon(session, window);
     return window;
   };
