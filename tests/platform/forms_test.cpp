@@ -4,7 +4,6 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QGlyphRun>
 #include <QListView>
 #include <QRawFont>
@@ -133,32 +132,6 @@ void PassMessagesFor(int ms, const std::function<bool()>& done = [] { return fal
   QElapsedTimer clock;
   clock.start();
   while (clock.elapsed() < ms && !done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-// While the windows take no input (under the progress window), one the
-// window manager makes active is not the window the focus goes back to.
-TEST(Forms, AWindowActiveWhileItTakesNoInputIsNotThePersons) {
-  TestForm person, other;
-  person.Show();
-  other.Show();
-  auto activate = [](TestForm& form) {
-    form.Widget()->activateWindow();
-    QElapsedTimer waited;
-    waited.start();
-    while (QGuiApplication::focusWindow() != form.Widget()->windowHandle() && waited.elapsed() < 5000) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return QGuiApplication::focusWindow() == form.Widget()->windowHandle();
-  };
-  ASSERT_TRUE(activate(other));
-  ASSERT_TRUE(activate(person));
-  Application->EnableFormsExcept(nullptr, false);
-  ASSERT_TRUE(activate(other));
-  Application->EnableFormsExcept(nullptr, true);
-  EXPECT_EQ(Application->PersonsWindow(nullptr), &person);
-  ASSERT_TRUE(activate(person));
-  ASSERT_TRUE(activate(other));
-  EXPECT_EQ(Application->PersonsWindow(nullptr), &other);
 }
 
 TEST(Forms, ChangesWithinTheDrawingIntervalAreDrawnTogetherOnceItIsOver) {

@@ -344,9 +344,7 @@ void TApplication::Focused(QWindow* window) {
     const QWidget* widget = f->Widget();
     return window && widget->windowHandle() == window && !(widget->windowFlags() & Qt::WindowStaysOnTopHint);
   });
-  // One that takes no input, as while the progress window shows, is not
-  // where the person is: the window manager handed it the focus.
-  if (form == forms_.end() || !(*form)->Widget()->isEnabled()) return;
+  if (form == forms_.end()) return;
   std::erase(focused_, *form);
   focused_.insert(focused_.begin(), *form);
 }
