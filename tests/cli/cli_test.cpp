@@ -329,6 +329,28 @@ TEST_F(Cli, RunSaysHowTheCommandEnded) {
   EXPECT_EQ(Names(Start()), std::set<std::string>{});
 }
 
+// The program started on a new pseudo-terminal (its standard input, output
+// and error), whose controlling end goes to `terminal`.
+pid_t StartOnTerminal(const std::vector<std::string>& arguments, int& terminal) {
+  std::vector<char*> argv = cli_testing::CliArgv(arguments);
+  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (child == 0) {
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return child;
+}
+
+// Everything shown on a terminal until the program's side of it is closed;
+// the terminal is closed then.
+std::string ReadToEnd(int terminal) {
+  std::string shown;
+  char buffer[4096];
+  for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<size_t>(got));
+  close(terminal);
+  return shown;
+}
+
 // Waits until the command run by `child` has made the file `started`;
 // false if the program ended first (its status in `status`).
 bool CommandStarted(pid_t child, const fs::path& started, int& status) {
@@ -389,22 +411,12 @@ TEST_F(Cli, RunLeavesCtrlCOnTheTerminalToTheCommand) {
     FakeWineServer server(server_path, c.server_script);
     const std::vector<std::string> arguments = {"run", "--", "sh", "-c", c.script, "sh", Windows().string(),
                                                 started.string()};
-    std::vector<char*> argv = cli_testing::CliArgv(arguments);
     int terminal = -1;
-    pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
-    if (child == 0) {
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
+    const pid_t child = StartOnTerminal(arguments, terminal);
     int status = 0;
     ASSERT_TRUE(CommandStarted(child, started, status)) << "status " << status;
     ASSERT_EQ(write(terminal, "\x03", 1), 1);
-    std::string shown;
-    char buffer[4096];
-    for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) {
-      shown.append(buffer, static_cast<size_t>(got));
-    }
-    close(terminal);
+    const std::string shown = ReadToEnd(terminal);
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status << "\n" << shown;
     EXPECT_NE(shown.find("nupeluka-cli: " + c.ended + " was ended by signal 2 (Interrupt)\r\n"), std::string::npos)
@@ -699,17 +711,9 @@ TEST_F(Cli, AnEucJpLocaleIsReadAndWritten) {
 // Everything the program writes to a terminal (standard output and error
 // on one pseudo-terminal), read to its end.
 std::string RunOnTerminal(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv = cli_testing::CliArgv(arguments);
   int terminal = -1;
-  pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
-  if (child == 0) {
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  std::string shown;
-  char buffer[4096];
-  for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<size_t>(got));
-  close(terminal);
+  const pid_t child = StartOnTerminal(arguments, terminal);
+  const std::string shown = ReadToEnd(terminal);
   waitpid(child, nullptr, 0);
   return shown;
 }

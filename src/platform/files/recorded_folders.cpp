@@ -1,12 +1,13 @@
 #include "platform/files/recorded_folders.h"
 
-#include <dirent.h>
 #include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <climits>
 #include <cstdlib>
 #include <string_view>
+
+#include "platform/files/file_system.h"
 
 namespace platform {
 namespace {
@@ -27,18 +28,13 @@ PrefixFault FaultOf(const std::string& prefix) {
 
 // Whether the folder lists anything but "." and "..".
 bool HoldsAnything(const std::string& path) {
-  DIR* dir = opendir(path.c_str());
-  if (dir == nullptr) return false;
-  bool found = false;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") {
-      found = true;
-      break;
-    }
+  FolderReader reader;
+  if (!reader.Open(path)) return false;
+  bool directory_hint = false;
+  while (const char* name = reader.Next(directory_hint)) {
+    if (std::string_view(name) != "." && std::string_view(name) != "..") return true;
   }
-  closedir(dir);
-  return found;
+  return false;
 }
 
 RecordedFolders PrefixFolders(FolderSource source, const std::string& prefix, const char* chosen) {
