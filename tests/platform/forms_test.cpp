@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QFontMetrics>
 #include <QGlyphRun>
+#include <QGuiApplication>
 #include <QListView>
 #include <QRawFont>
 #include <QTextLayout>
@@ -132,6 +133,31 @@ void PassMessagesFor(int ms, const std::function<bool()>& done = [] { return fal
   QElapsedTimer clock;
   clock.start();
   while (clock.elapsed() < ms && !done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Gives `form` the focus as a window manager would; whether it came.
+bool MadeActive(TestForm& form) {
+  form.Widget()->activateWindow();
+  PassMessagesFor(5000, [&] { return QGuiApplication::focusWindow() == form.Widget()->windowHandle(); });
+  return QGuiApplication::focusWindow() == form.Widget()->windowHandle();
+}
+
+// While the windows take no input (under the progress window), one the
+// window manager makes active does not become the window the focus goes
+// back to; once they take input again, the person's choice counts.
+TEST(Forms, AWindowMadeActiveWhileNoneTakesInputIsNotThePersons) {
+  TestForm person, other;
+  person.Show();
+  other.Show();
+  ASSERT_TRUE(MadeActive(other));
+  ASSERT_TRUE(MadeActive(person));
+  Application->EnableFormsExcept(nullptr, false);
+  ASSERT_TRUE(MadeActive(other));
+  Application->EnableFormsExcept(nullptr, true);
+  EXPECT_EQ(Application->PersonsWindow(nullptr), &person);
+  ASSERT_TRUE(MadeActive(person));
+  ASSERT_TRUE(MadeActive(other));
+  EXPECT_EQ(Application->PersonsWindow(nullptr), &other);
 }
 
 TEST(Forms, ChangesWithinTheDrawingIntervalAreDrawnTogetherOnceItIsOver) {

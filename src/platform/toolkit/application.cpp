@@ -39,6 +39,7 @@ TApplication* Application = nullptr;
 
 struct TApplication::KeptFocus {
   std::vector<QPointer<QWidget>> controls;
+  TForm* persons_window = nullptr;
 };
 
 namespace {
@@ -375,10 +376,14 @@ void TApplication::UnregisterForm(TForm* form) {
   std::erase(forms_, form);
   std::erase(minimized_, form);
   std::erase(focused_, form);
+  if (focus_kept_->persons_window == form) focus_kept_->persons_window = nullptr;
 }
 
 // Each window keeps the control that had its focus: disabling a window
 // would hand the focus on to another control, which Enter would then press.
+// The person's window stays theirs meanwhile: one the window manager makes
+// active while no window takes input (a dialog or box closing under the
+// progress window) is not where the person is.
 void TApplication::EnableFormsExcept(const TForm* except, bool enabled) {
   if (!enabled) {
     focus_kept_->controls.clear();
@@ -386,6 +391,7 @@ void TApplication::EnableFormsExcept(const TForm* except, bool enabled) {
       QWidget* focused = form->Widget()->focusWidget();
       if (form != except && focused) focus_kept_->controls.emplace_back(focused);
     }
+    focus_kept_->persons_window = PersonsWindow(except);
   }
   for (TForm* form : forms_) {
     if (form != except) form->SetEnabled(enabled);
@@ -393,6 +399,10 @@ void TApplication::EnableFormsExcept(const TForm* except, bool enabled) {
   if (!enabled) return;
   for (const QPointer<QWidget>& control : std::exchange(focus_kept_->controls, {})) {
     if (control && control->isEnabled()) control->setFocus(Qt::OtherFocusReason);
+  }
+  if (TForm* person = std::exchange(focus_kept_->persons_window, nullptr)) {
+    std::erase(focused_, person);
+    focused_.insert(focused_.begin(), person);
   }
 }
 

@@ -64,7 +64,8 @@ class TApplication {
   void RegisterForm(TForm* form);
   void UnregisterForm(TForm* form);
   TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front(); }
-  // Enables or disables every window but one.
+  // Enables or disables every window but one; the person's window when they
+  // were disabled is theirs again when they are enabled.
   void EnableFormsExcept(const TForm* except, bool enabled);
 
   // What the window system the windows are shown through offers beyond the
