@@ -22,9 +22,21 @@ time_factor="${NUPELUKA_TEST_TIME_FACTOR:-1}"
 failures=()
 failed() { failures+=("$1"); echo "FAILED: $1" >&2; }
 
+# The end of each failed test's output, repeated at the end of the run where
+# a log cut to its last lines still shows it.
+failed_output="$(mktemp /tmp/nupeluka-failed-XXXXXX)"
+keep_output() {
+  local log="$1" stage="$2" name="$3"
+  echo "---- $stage: $name" >>"$failed_output"
+  awk -v name="$name" '
+    $0 ~ "^[0-9]+/[0-9]+ Test: " && substr($0, index($0, "Test: ") + 6) == name { inside = 1; next }
+    inside && /^<end of output>$/ { exit }
+    inside { print }' "$log" | tail -n 40 >>"$failed_output"
+}
+
 # The printing tests print on a private print server of their own.
 print_server="$(mktemp -d /tmp/nupeluka-cups-XXXXXX)"
-trap '"$root/scripts/print-server.sh" stop "$print_server"' EXIT
+trap '"$root/scripts/print-server.sh" stop "$print_server"; rm -f "$failed_output"' EXIT
 if print_env="$("$root/scripts/print-server.sh" start "$print_server")"; then
   eval "$print_env"
 else
@@ -38,7 +50,10 @@ run_tests() {
   if ! (cd "$dir" && ctest --output-on-failure -j "$jobs" "$@"); then
     local list="$dir/Testing/Temporary/LastTestsFailed.log" name
     if [ -s "$list" ]; then
-      while IFS= read -r name; do failed "$stage: ${name#*:}"; done <"$list"
+      while IFS= read -r name; do
+        failed "$stage: ${name#*:}"
+        keep_output "$dir/Testing/Temporary/LastTest.log" "$stage" "${name#*:}"
+      done <"$list"
     else
       failed "$stage: ctest $*"
     fi
@@ -92,6 +107,11 @@ else
 fi
 
 if [ ${#failures[@]} -gt 0 ]; then
+  if [ -s "$failed_output" ]; then
+    echo >&2
+    echo "The end of each failed test's output:" >&2
+    cat "$failed_output" >&2
+  fi
   echo >&2
   echo "${#failures[@]} failure(s):" >&2
   printf '  %s\n' "${failures[@]}" >&2

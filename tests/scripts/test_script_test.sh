@@ -36,7 +36,11 @@ cat >"$work/bin/ctest" <<'TOOL'
 echo "ctest in $(pwd) $*" >>"$CALLS"
 mkdir -p Testing/Temporary
 case "$*" in
-  *-LE*) echo "7:RealDisplay.Behaves/Planted" >Testing/Temporary/LastTestsFailed.log; exit 8 ;;
+  *-LE*) echo "7:RealDisplay.Behaves/Planted" >Testing/Temporary/LastTestsFailed.log
+         printf '%s\n' "6/9 Test: RealDisplay.Behaves/Other" "Output:" "other output" "<end of output>" \
+                "7/9 Test: RealDisplay.Behaves/Planted" "Output:" "what the planted test said" \
+                "<end of output>" "Test Failed." >Testing/Temporary/LastTest.log
+         exit 8 ;;
 esac
 rm -f Testing/Temporary/LastTestsFailed.log
 exit 0
@@ -51,6 +55,9 @@ for expected in "3 failure(s):" "normal build: RealDisplay.Behaves/Planted" "san
                 "the reader's fuzz target"; do
   grep -qF -- "$expected" <<<"$summary" || fail "the summary lacks \"$expected\""
 done
+outputs="$(sed -n "/The end of each failed test's output:/,/failure(s):/p" "$work/out")"
+grep -qF "what the planted test said" <<<"$outputs" || fail "the failed test's output is not repeated at the end"
+grep -qF "other output" <<<"$outputs" && fail "another test's output is repeated at the end"
 grep -q -- "--build $root/build/clang" "$log" || fail "the Clang build did not run after a failure"
 grep -q "ctest in $root/build/sanitize" "$log" && fail "the sanitizer build's tests ran although it did not build"
 first_turn="$(grep -nF "ctest in $root/build/test" "$log" | grep -F -- "-LE ^package\$" | cut -d: -f1)"
