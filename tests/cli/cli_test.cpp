@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -330,11 +331,17 @@ TEST_F(Cli, RunSaysHowTheCommandEnded) {
 }
 
 // The program started on a new pseudo-terminal (its standard input, output
-// and error), whose controlling end goes to `terminal`.
+// and error), whose controlling end goes to `terminal`. The terminal echoes
+// nothing: the echo of a typed Ctrl+C is written when the kernel gets round
+// to it, and on a busy machine it can fall inside a line of the program's.
 pid_t StartOnTerminal(const std::vector<std::string>& arguments, int& terminal) {
   std::vector<char*> argv = cli_testing::CliArgv(arguments);
   const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
   if (child == 0) {
+    struct termios settings {};
+    if (tcgetattr(STDIN_FILENO, &settings) != 0) _exit(126);
+    settings.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &settings) != 0) _exit(126);
     execv(argv[0], argv.data());
     _exit(127);
   }
