@@ -37,11 +37,21 @@ bool HoldsAnything(const std::string& path) {
   return false;
 }
 
-RecordedFolders PrefixFolders(FolderSource source, const std::string& prefix, const char* chosen) {
+// The System folder that NUPELUKA_SYSTEM_FOLDER names; nothing for a value
+// that names neither.
+std::optional<std::string> NamedSystemFolder(std::string_view value) {
+  if (value == "system32" || value == "syswow64") return std::string(value);
+  return std::nullopt;
+}
+
+// The System folder the variable named, else syswow64 when it holds
+// anything, else system32.
+RecordedFolders PrefixFolders(FolderSource source, const std::string& prefix,
+                              const std::optional<std::string>& named_system) {
   const std::string windows = WindowsFolderOf(prefix);
-  std::optional<std::string> system = SystemFolderOf(windows, chosen);
-  if (!system) system = SystemFolderOf(windows, nullptr);
-  return {source, prefix, windows, windows + "/" + *system};
+  const std::string system =
+      named_system ? *named_system : HoldsAnything(windows + "/syswow64") ? "syswow64" : "system32";
+  return {source, prefix, windows, windows + "/" + system};
 }
 
 RecordedFolders LinuxSystemFolders() { return {FolderSource::LinuxSystem, "", "/etc", CLibraryDirectory()}; }
@@ -63,31 +73,25 @@ std::string PrefixFaultText(PrefixFault fault, bool japanese) {
 
 FolderChoice ChooseRecordedFolders() {
   FolderChoice choice;
-  const char* chosen = std::getenv(kSystemFolderVariable);
-  if (chosen && *chosen && !SystemFolderOf("", chosen)) choice.unknown_system_folder = chosen;
+  std::optional<std::string> named_system;
+  if (const char* chosen = std::getenv(kSystemFolderVariable); chosen && *chosen) {
+    named_system = NamedSystemFolder(chosen);
+    if (!named_system) choice.unknown_system_folder = chosen;
+  }
   if (const char* named = std::getenv("WINEPREFIX"); named && *named) {
     choice.named_prefix = named;
     choice.fault = FaultOf(choice.named_prefix);
     // A named prefix is never swapped for other folders: those it would
     // have, when it is none, fail to be listed.
-    choice.folders = PrefixFolders(FolderSource::NamedPrefix, choice.named_prefix, chosen);
+    choice.folders = PrefixFolders(FolderSource::NamedPrefix, choice.named_prefix, named_system);
     return choice;
   }
   const char* home = std::getenv("HOME");
   const std::string home_prefix = home && *home ? std::string(home) + "/.wine" : std::string();
   choice.folders = !home_prefix.empty() && FaultOf(home_prefix) == PrefixFault::None
-                       ? PrefixFolders(FolderSource::HomePrefix, home_prefix, chosen)
+                       ? PrefixFolders(FolderSource::HomePrefix, home_prefix, named_system)
                        : LinuxSystemFolders();
   return choice;
-}
-
-std::optional<std::string> SystemFolderOf(const std::string& windows, const char* chosen) {
-  if (chosen && *chosen) {
-    const std::string_view name = chosen;
-    if (name == "system32" || name == "syswow64") return std::string(name);
-    return std::nullopt;
-  }
-  return HoldsAnything(windows + "/syswow64") ? "syswow64" : "system32";
 }
 
 std::string FolderChoiceProblem(const FolderChoice& choice, const std::string& named_by, bool japanese) {

@@ -55,12 +55,6 @@ struct FolderChoice {
 // C library's folder.
 FolderChoice ChooseRecordedFolders();
 
-// The System folder of the Windows folder of a prefix: "syswow64" or
-// "system32" as the variable `chosen` (NUPELUKA_SYSTEM_FOLDER) names it,
-// else syswow64 when it holds anything, else system32. Nothing for a value
-// of `chosen` that names neither.
-std::optional<std::string> SystemFolderOf(const std::string& windows, const char* chosen);
-
 // One line (UTF-8) that tells why the choice records no prefix, or names an
 // unknown System folder; empty when nothing is wrong. `named_by` is what
 // named the prefix ("WINEPREFIX" or "--prefix").

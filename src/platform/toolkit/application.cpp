@@ -345,9 +345,12 @@ void TApplication::Focused(QWindow* window) {
     const QWidget* widget = f->Widget();
     return window && widget->windowHandle() == window && !(widget->windowFlags() & Qt::WindowStaysOnTopHint);
   });
-  if (form == forms_.end()) return;
-  std::erase(focused_, *form);
-  focused_.insert(focused_.begin(), *form);
+  if (form != forms_.end()) MakePersons(*form);
+}
+
+void TApplication::MakePersons(TForm* form) {
+  std::erase(focused_, form);
+  focused_.insert(focused_.begin(), form);
 }
 
 int TApplication::MessageBox(const std::string& text, const std::string& caption, int buttons) {
@@ -400,10 +403,7 @@ void TApplication::EnableFormsExcept(const TForm* except, bool enabled) {
   for (const QPointer<QWidget>& control : std::exchange(focus_kept_->controls, {})) {
     if (control && control->isEnabled()) control->setFocus(Qt::OtherFocusReason);
   }
-  if (TForm* person = std::exchange(focus_kept_->persons_window, nullptr)) {
-    std::erase(focused_, person);
-    focused_.insert(focused_.begin(), person);
-  }
+  if (TForm* person = std::exchange(focus_kept_->persons_window, nullptr)) MakePersons(person);
 }
 
 void ShowMessage(const std::string& text) { RunBox(text, Application->Title(), MB_OK); }

@@ -85,6 +85,8 @@ class TApplication {
   struct KeptFocus;
   std::unique_ptr<KeptFocus> focus_kept_;  // while the other windows are disabled
   void Focused(QWindow* window);
+  // The window the focus goes back to first.
+  void MakePersons(TForm* form);
   void SetAsideUnminimized();
 };
 
