@@ -202,6 +202,31 @@ class InputDropper : public QObject, public QAbstractNativeEventFilter {
   QEventLoop& loop_;
 };
 
+}  // namespace
+
+// Passes on each change the window manager makes to a window's state.
+class TApplication::StateWatcher : public QAbstractNativeEventFilter {
+ public:
+  StateWatcher(const WindowSystem& window_system, std::function<void(std::uintptr_t)> changed)
+      : window_system_(window_system), changed_(std::move(changed)) {
+    qApp->installNativeEventFilter(this);
+  }
+  ~StateWatcher() override { qApp->removeNativeEventFilter(this); }
+  StateWatcher(const StateWatcher&) = delete;
+  StateWatcher& operator=(const StateWatcher&) = delete;
+
+  bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override {
+    if (const std::uintptr_t window = window_system_.StateChangeOf(message)) changed_(window);
+    return false;
+  }
+
+ private:
+  const WindowSystem& window_system_;
+  std::function<void(std::uintptr_t)> changed_;
+};
+
+namespace {
+
 // A press taken off the queue leaves no button held down.
 void ReleaseHeldButtons() {
   for (QWidget* widget : QApplication::allWidgets()) {
@@ -261,6 +286,8 @@ TApplication::TApplication(int argc, char** argv)
   QApplication::setFont(font);
   SpeakJapanese(*qt_);
   QObject::connect(qt_.get(), &QGuiApplication::focusWindowChanged, [this](QWindow* window) { Focused(window); });
+  state_watcher_ =
+      std::make_unique<StateWatcher>(*window_system_, [this](std::uintptr_t window) { ManagerChangedState(window); });
 }
 
 TApplication::~TApplication() {
@@ -303,27 +330,51 @@ constexpr int kMinimizeAnswerMs = 500;
 void TApplication::Minimize() {
   minimized_.clear();
   for (TForm* form : forms_) {
-    if (form->Visible()) minimized_.push_back(form);
+    if (form->Visible()) minimized_.push_back({form});
   }
-  for (TForm* form : minimized_) form->Widget()->showMinimized();
+  for (const Minimizing& taken : minimized_) window_system_->Minimize(*taken.form->Widget());
   QTimer::singleShot(kMinimizeAnswerMs, qt_.get(), [this] { SetAsideUnminimized(); });
 }
 
 // The main window stays, so that there is always one to restore.
 void TApplication::SetAsideUnminimized() {
   TForm* main = MainForm();
-  if (!main || !window_system_->Minimized(*main->Widget())) return;
-  for (TForm* form : minimized_) {
-    if (form != main && form->Visible() && !window_system_->Minimized(*form->Widget())) form->SetAside();
+  if (!main || window_system_->State(*main->Widget()) != ManagedState::kMinimized) return;
+  for (const Minimizing& taken : minimized_) {
+    QWidget& window = *taken.form->Widget();
+    if (taken.form != main && taken.form->Visible() && window_system_->State(window) != ManagedState::kMinimized) {
+      taken.form->SetAside();
+    }
   }
 }
 
-// The window the user restored comes back last, in front with the focus.
+// A window of Minimize's shown again by the window manager has been
+// restored. The state is read when the change is taken, which on a busy
+// machine may be after the next change: the first change after the request
+// answers it, whatever it reads, so that a restore read late still counts.
+void TApplication::ManagerChangedState(std::uintptr_t native_window) {
+  const auto taken = std::ranges::find_if(
+      minimized_, [native_window](const Minimizing& m) { return m.form->Widget()->internalWinId() == native_window; });
+  if (taken == minimized_.end() || taken->form->IsSetAside()) return;
+  const ManagedState state = window_system_->State(*taken->form->Widget());
+  if (state == ManagedState::kNone) return;
+  if (state == ManagedState::kMinimized) {
+    taken->answered = true;
+    return;
+  }
+  if (!std::exchange(taken->answered, true)) return;
+  QTimer::singleShot(0, qt_.get(), [this, form = taken->form] { Restored(form); });
+}
+
+// The others come back where they were; the window the user restored, in
+// front with the focus. An activation of a window still minimised would
+// wait for it to come back, and could then take the focus from it.
 void TApplication::Restored(TForm* form) {
-  if (std::ranges::find(minimized_, form) == minimized_.end()) return;
-  const std::vector<TForm*> others = std::exchange(minimized_, {});
-  for (TForm* other : others) {
-    if (other != form && (other->Visible() || other->IsSetAside())) other->Show();
+  if (std::ranges::find(minimized_, form, &Minimizing::form) == minimized_.end()) return;
+  if (window_system_->State(*form->Widget()) != ManagedState::kShown) return;  // minimised again meanwhile
+  const std::vector<Minimizing> taken = std::exchange(minimized_, {});
+  for (const Minimizing& other : taken) {
+    if (other.form != form && (other.form->Visible() || other.form->IsSetAside())) other.form->Restore();
   }
   form->Show();
 }
@@ -377,7 +428,7 @@ void TApplication::RegisterForm(TForm* form) { forms_.push_back(form); }
 
 void TApplication::UnregisterForm(TForm* form) {
   std::erase(forms_, form);
-  std::erase(minimized_, form);
+  std::erase_if(minimized_, [form](const Minimizing& m) { return m.form == form; });
   std::erase(focused_, form);
   if (focus_kept_->persons_window == form) focus_kept_->persons_window = nullptr;
 }

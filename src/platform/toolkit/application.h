@@ -43,7 +43,6 @@ class TApplication {
   // manager has not minimised soon after is set aside by the program. When
   // any of them is restored, the others come back with it.
   void Minimize();
-  void Restored(TForm* form);
 
   // The window of the program the person was last in that is still shown,
   // other than `except`; null when there is none. An always-on-top window
@@ -80,14 +79,24 @@ class TApplication {
   std::uint32_t input_marks_ = 0;
   std::string title_;
   std::vector<TForm*> forms_;
-  std::vector<TForm*> minimized_;  // by Minimize, until one comes back
+  // The windows Minimize took down, until one comes back; each notes
+  // whether the window manager has answered since.
+  struct Minimizing {
+    TForm* form;
+    bool answered = false;
+  };
+  std::vector<Minimizing> minimized_;
   std::vector<TForm*> focused_;    // the windows the person was in, the last first
   struct KeptFocus;
   std::unique_ptr<KeptFocus> focus_kept_;  // while the other windows are disabled
+  class StateWatcher;
+  std::unique_ptr<StateWatcher> state_watcher_;
   void Focused(QWindow* window);
   // The window the focus goes back to first.
   void MakePersons(TForm* form);
   void SetAsideUnminimized();
+  void ManagerChangedState(std::uintptr_t native_window);
+  void Restored(TForm* form);
 };
 
 extern TApplication* Application;

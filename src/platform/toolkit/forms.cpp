@@ -13,7 +13,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <QWindowStateChangeEvent>
 
 #include <chrono>
 #include <utility>
@@ -59,13 +58,6 @@ class FormWindow : public QWidget {
     if (quietly) return;
     if (form_.OnShow) Application->Guard([this] { form_.OnShow(&form_); });
     form_.FocusFirstControl();
-  }
-
-  void changeEvent(QEvent* event) override {
-    QWidget::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange) return;
-    const bool was_minimized = static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized;
-    if (was_minimized && !isMinimized()) Application->Restored(&form_);
   }
 
   // The window the person was in before this one has the focus back, not
@@ -186,8 +178,7 @@ void TForm::SetBorder(TBorderStyle style, TBorderIcons icons) {
 void TForm::SetStayOnTop(bool on_top) { window_->setWindowFlag(Qt::WindowStaysOnTopHint, on_top); }
 
 void TForm::Show() {
-  BringBack();
-  window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+  Restore();
   if (window_->isVisible()) {
     window_->raise();
     window_->activateWindow();
@@ -235,6 +226,12 @@ void TForm::BringBack() {
   window_->quietly = true;
   window_->show();
   window_->quietly = false;
+}
+
+void TForm::Restore() {
+  BringBack();
+  Application->Windowing().Restore(*window_);
+  window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
 }
 
 void TForm::Close() {

@@ -44,6 +44,9 @@ class TForm : public TControl {
   // would not minimise the window: no showing or hiding of the form.
   void SetAside();
   void BringBack();
+  // Back from minimised or set aside, where it was among the windows,
+  // without the focus.
+  void Restore();
   bool IsSetAside() const { return set_aside_; }
   void Close();  // the main window's close ends the program
   int ShowModal();

@@ -1,5 +1,5 @@
 // A window system with nothing beyond the toolkit: no caption-bar hints, the
-// toolkit's own activation, and no input mark.
+// toolkit's own activation and window states, and no input mark.
 #pragma once
 
 #include "platform/window_system/window_system.h"
@@ -10,7 +10,10 @@ class PlainWindowSystem final : public WindowSystem {
  public:
   void SetDecorations(QWidget& window, const Decorations& decorations) override;
   void Activate(QWidget& window) override;
-  bool Minimized(QWidget& window) const override;
+  void Minimize(QWidget& window) override;
+  void Restore(QWidget& window) override;
+  ManagedState State(QWidget& window) const override;
+  std::uintptr_t StateChangeOf(const void* native_event) const override;
   bool SendInputMark(QWidget& window, std::uint32_t serial) override;
   bool IsInputMark(const void* native_event, std::uint32_t serial) const override;
 };

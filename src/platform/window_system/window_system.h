@@ -1,7 +1,8 @@
 // What the window system the windows are shown through offers beyond the
 // toolkit: the caption-bar parts a window manager reads, activation as the
 // user's own request, and a mark that tells when every input event made
-// before it has reached the program. X offers them (x_window_system.h);
+// before it has reached the program, and the window manager's own reading of
+// which windows are minimised. X offers them (x_window_system.h);
 // elsewhere, as on the toolkit's off-screen platform, the plain window
 // system does what the toolkit alone can (plain_window_system.h).
 #pragma once
@@ -12,6 +13,10 @@
 class QWidget;
 
 namespace platform {
+
+// What the window manager keeps of a window: shown, minimised, or neither
+// (not yet shown, or hidden).
+enum class ManagedState { kNone, kShown, kMinimized };
 
 // The caption-bar parts a window asks the window manager for.
 struct Decorations {
@@ -34,8 +39,18 @@ class WindowSystem {
   // rule holds back.
   virtual void Activate(QWidget& window) = 0;
 
-  // Whether the window manager has minimised the window (it may refuse).
-  virtual bool Minimized(QWidget& window) const = 0;
+  // Asks the window manager to minimise the window (it may refuse), and to
+  // bring back a window it has minimised. The requests go to the manager
+  // whatever the toolkit takes the window's state to be: its reading lags
+  // behind the manager's.
+  virtual void Minimize(QWidget& window) = 0;
+  virtual void Restore(QWidget& window) = 0;
+  virtual ManagedState State(QWidget& window) const = 0;
+
+  // The native id of the window whose state a native event of the toolkit
+  // says the window manager has changed; 0 for any other event. The plain
+  // window system hears of no such change.
+  virtual std::uintptr_t StateChangeOf(const void* native_event) const = 0;
 
   // Sends the mark with `serial` to the program itself, behind every input
   // event already made; false when there is no such mark, and what is queued

@@ -30,6 +30,10 @@ xcb_client_message_event_t ClientMessage(QWidget& window, xcb_atom_t type) {
   return message;
 }
 
+// The states a window manager keeps in WM_STATE.
+constexpr std::uint32_t kNormalState = 1;
+constexpr std::uint32_t kIconicState = 3;
+
 // The source of an activation request: a pager or taskbar, on the user's
 // behalf.
 constexpr std::uint32_t kSourceUser = 2;
@@ -63,6 +67,7 @@ XWindowSystem::XWindowSystem(xcb_connection_t& connection)
       motif_hints_(Atom(connection, "_MOTIF_WM_HINTS")),
       active_window_(Atom(connection, "_NET_ACTIVE_WINDOW")),
       wm_state_(Atom(connection, "WM_STATE")),
+      wm_change_state_(Atom(connection, "WM_CHANGE_STATE")),
       input_mark_(Atom(connection, "_NUPELUKA_INPUT_MARK")) {}
 
 bool XWindowSystem::ServerAccepts() {
@@ -83,24 +88,46 @@ void XWindowSystem::Activate(QWidget& window) {
   xcb_client_message_event_t request = ClientMessage(window, active_window_);
   request.data.data32[0] = kSourceUser;
   request.data.data32[1] = XCB_CURRENT_TIME;
+  SendToManager(request);
+}
+
+// A request to the window manager goes to the root window, where it listens.
+void XWindowSystem::SendToManager(const xcb_client_message_event_t& request) {
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(&connection_)).data->root;
   xcb_send_event(&connection_, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                  reinterpret_cast<const char*>(&request));
   xcb_flush(&connection_);
 }
 
-// The state the window manager keeps in WM_STATE: 3 is iconic.
-bool XWindowSystem::Minimized(QWidget& window) const {
-  constexpr std::uint32_t kIconicState = 3;
+void XWindowSystem::Minimize(QWidget& window) {
+  xcb_client_message_event_t request = ClientMessage(window, wm_change_state_);
+  request.data.data32[0] = kIconicState;
+  SendToManager(request);
+}
+
+// A minimised window comes back when its owner maps it again.
+void XWindowSystem::Restore(QWidget& window) {
+  if (State(window) != ManagedState::kMinimized) return;
+  xcb_map_window(&connection_, static_cast<xcb_window_t>(window.winId()));
+  xcb_flush(&connection_);
+}
+
+ManagedState XWindowSystem::State(QWidget& window) const {
   const xcb_get_property_cookie_t cookie = xcb_get_property(
       &connection_, 0, static_cast<xcb_window_t>(window.winId()), wm_state_, wm_state_, 0, 1);
   xcb_get_property_reply_t* reply = xcb_get_property_reply(&connection_, cookie, nullptr);
-  bool iconic = false;
-  if (reply && xcb_get_property_value_length(reply) >= 4) {
-    iconic = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply)) == kIconicState;
-  }
+  std::uint32_t state = 0;
+  if (reply && xcb_get_property_value_length(reply) >= 4) state = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
   std::free(reply);
-  return iconic;
+  if (state == kNormalState) return ManagedState::kShown;
+  return state == kIconicState ? ManagedState::kMinimized : ManagedState::kNone;
+}
+
+std::uintptr_t XWindowSystem::StateChangeOf(const void* native_event) const {
+  const auto* event = static_cast<const xcb_generic_event_t*>(native_event);
+  if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return 0;
+  const auto* change = static_cast<const xcb_property_notify_event_t*>(native_event);
+  return change->atom == wm_state_ ? change->window : 0;
 }
 
 bool XWindowSystem::SendInputMark(QWidget& window, std::uint32_t serial) {
