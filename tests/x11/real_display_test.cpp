@@ -131,7 +131,12 @@ void MinimisedWindowsComeBackWithTheirButtons(DisplaySession& session) {
     EXPECT_TRUE(DisplaySession::WaitUntil([&] { return session.Iconic(window); })) << session.Name(window);
   }
   session.Restore(main);
-  ASSERT_TRUE(DisplaySession::WaitUntil([&] { return session.Viewable(main); }));
+  // The program brings back the others, the restored window last, with the
+  // focus: a click made before then could go to a window it activates after.
+  for (Window window : {comparison, deletion}) {
+    ASSERT_TRUE(DisplaySession::WaitUntil([&] { return session.Viewable(window); })) << session.Describe();
+  }
+  ASSERT_TRUE(session.WaitFocus(main)) << session.Describe();
   EXPECT_TRUE(session.Click(main, kRelationEnvButton)) << session.Describe();
   EXPECT_TRUE(session.WaitFocus(comparison)) << session.Describe();
   EXPECT_TRUE(session.Click(main, kDeleteEnvButton)) << session.Describe();
@@ -517,6 +522,11 @@ void JapaneseTypedThroughIBus(DisplaySession& session) {
   })) << "the box was never drawn";
   ASSERT_TRUE(DisplaySession::WaitUntil([&] { return session.InputMethodFocused(); }))
       << "the input method never had the box in focus";
+  // A first key may reach the box before the input method takes keys for
+  // it, even once it names the box as focused: one key, taken back, goes
+  // first, whether it came raw or composed.
+  ASSERT_TRUE(session.Changes(naming, at, size, [&] { session.Key("a"); })) << "the box never took a key";
+  ASSERT_TRUE(session.Changes(naming, at, size, [&] { session.Key("BackSpace"); })) << "the first key was never taken back";
   // One key at a time, each once its composition shows: the engine loses
   // keys of a burst.
   for (const std::string key : {"s", "i", "n", "k", "i", "space"}) {
