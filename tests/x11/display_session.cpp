@@ -517,6 +517,41 @@ bool DisplaySession::WaitFocus(Window window) {
   return WaitUntil([&] { return Focused(window); });
 }
 
+bool DisplaySession::CaughtUp(Window window) {
+  // The answer goes to the root window, to those that listen for changes to
+  // its structure: a connection of its own, whose queue holds nothing else.
+  const std::unique_ptr<Display, CloseDisplay> listener(XOpenDisplay(display_name_.c_str()));
+  if (!listener) return false;
+  const Window root = DefaultRootWindow(listener.get());
+  XSelectInput(listener.get(), root, StructureNotifyMask);
+  XSync(listener.get(), False);
+  const Atom protocols = Intern("WM_PROTOCOLS"), ping = Intern("_NET_WM_PING");
+  const Time time = ServerTime();
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = window;
+  request.xclient.message_type = protocols;
+  request.xclient.format = 32;
+  request.xclient.data.l[0] = static_cast<long>(ping);
+  request.xclient.data.l[1] = static_cast<long>(time);
+  request.xclient.data.l[2] = static_cast<long>(window);
+  XSendEvent(X(), window, False, NoEventMask, &request);
+  Sync();
+  return WaitUntil([&] {
+    XEvent answer;
+    while (XPending(listener.get())) {
+      XNextEvent(listener.get(), &answer);
+      const XClientMessageEvent& message = answer.xclient;
+      if (answer.type == ClientMessage && message.message_type == protocols &&
+          message.data.l[0] == static_cast<long>(ping) && message.data.l[1] == static_cast<long>(time) &&
+          message.data.l[2] == static_cast<long>(window)) {
+        return true;
+      }
+    }
+    return false;
+  });
+}
+
 bool DisplaySession::Viewable(Window window) {
   XWindowAttributes attributes;
   return XGetWindowAttributes(X(), window, &attributes) && attributes.map_state == IsViewable;

@@ -109,6 +109,10 @@ class DisplaySession {
   // the wait for it.
   bool Focused(Window window);
   bool WaitFocus(Window window);
+  // Waits until the program that made `window` has taken every event the
+  // server had for it before now: it answers a ping on the window
+  // (_NET_WM_PING) in turn, behind them. False if it never answered.
+  bool CaughtUp(Window window);
   std::string Name(Window window);
   // The same among every window of the server, with or without a window
   // manager's lists.

@@ -20,11 +20,13 @@ inline void WriteSavedEnvironment(const x_session::DisplaySession& session, cons
 
 // A window the program opens and makes active, waited for until it holds
 // the focus: the program asks for that once the window is on the screen,
-// so a request of the test's made earlier would be undone by it. 0 if it
+// so a request of the test's made earlier would be undone by it. The window
+// manager may give a new window the focus before the program has seen it
+// on the screen, so the program is also waited for until it has. 0 if it
 // never came or never got the focus.
 inline Window Opened(x_session::DisplaySession& session, const char* utf8_name, x_session::Point size = {0, 0}) {
   const Window window = session.WaitWindow(utf8_name, size);
-  return window && session.WaitFocus(window) ? window : 0;
+  return window && session.WaitFocus(window) && session.CaughtUp(window) && session.WaitFocus(window) ? window : 0;
 }
 
 // The main window, once shown with the focus; 0 (and a failure) if it
