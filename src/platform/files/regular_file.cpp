@@ -10,25 +10,18 @@ namespace platform {
 
 RegularFile::RegularFile(const std::string& disk_path)
     : fd_(::open(disk_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {
-  if (fd_ < 0) open_error_ = errno;
+  if (!fd_.Valid()) open_error_ = errno;
   struct stat status {};
-  if (fd_ >= 0 && (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode))) Close();
-  if (fd_ >= 0) size_ = static_cast<std::uint64_t>(status.st_size);
+  if (fd_.Valid() && (::fstat(fd_.Get(), &status) != 0 || !S_ISREG(status.st_mode))) fd_.Reset();
+  if (fd_.Valid()) size_ = static_cast<std::uint64_t>(status.st_size);
 }
-
-RegularFile::~RegularFile() { Close(); }
 
 long RegularFile::Read(char* into, size_t bytes) const {
   ssize_t got = 0;
   do {
-    got = ::read(fd_, into, bytes);
+    got = ::read(fd_.Get(), into, bytes);
   } while (got < 0 && errno == EINTR);
   return static_cast<long>(got);
-}
-
-void RegularFile::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
 }
 
 }  // namespace platform

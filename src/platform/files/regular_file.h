@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/files/unique_fd.h"
+
 namespace platform {
 
 class RegularFile {
@@ -14,11 +16,8 @@ class RegularFile {
   // folder is never waited on and not kept open; a link to a regular file
   // is followed.
   explicit RegularFile(const std::string& disk_path);
-  ~RegularFile();
-  RegularFile(const RegularFile&) = delete;
-  RegularFile& operator=(const RegularFile&) = delete;
 
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_.Valid(); }
   // Why the file is not open: the error number of the opening, or 0 when
   // what bears the name is no regular file.
   int OpenError() const { return open_error_; }
@@ -28,8 +27,7 @@ class RegularFile {
   long Read(char* into, size_t bytes) const;
 
  private:
-  void Close();
-  int fd_;
+  UniqueFd fd_;
   int open_error_ = 0;
   std::uint64_t size_ = 0;
 };

@@ -12,14 +12,9 @@
 namespace platform {
 namespace {
 
-bool IsAscii(std::string_view text) {
-  for (unsigned char c : text) {
-    if (c >= 0x80) return false;
-  }
-  return true;
-}
-
-// One iconv descriptor per direction, opened on first use.
+// One iconv descriptor per direction and thread, opened on first use: a
+// descriptor keeps its shift state between calls, so two threads never share
+// one.
 class Converter {
  public:
   Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
@@ -82,36 +77,36 @@ const char* LocaleCodeset() {
 bool LocaleIsUtf8() { return std::string_view(LocaleCodeset()) == "UTF-8"; }
 
 Converter& LocaleFromUtf8Converter() {
-  static Converter converter(LocaleCodeset(), "UTF-8");
+  thread_local Converter converter(LocaleCodeset(), "UTF-8");
   return converter;
 }
 
 }  // namespace
 
 std::string Cp932FromUtf8(std::string_view utf8) {
-  if (IsAscii(utf8)) return std::string(utf8);
-  static Converter converter("CP932", "UTF-8");
+  if (IsSingleByteText(utf8)) return std::string(utf8);
+  thread_local Converter converter("CP932", "UTF-8");
   return *converter.Convert(
       utf8, [](std::string& out) { out += '?'; }, Utf8SequenceLength);
 }
 
 std::optional<std::string> Utf8FromCp932(std::string_view cp932) {
-  if (IsAscii(cp932)) return std::string(cp932);
-  static Converter converter("UTF-8", "CP932");
+  if (IsSingleByteText(cp932)) return std::string(cp932);
+  thread_local Converter converter("UTF-8", "CP932");
   return converter.Convert(
       cp932, [](std::string&) {}, [](std::string_view) { return size_t{0}; });
 }
 
 std::string DisplayUtf8FromCp932(std::string_view cp932) {
-  if (IsAscii(cp932)) return std::string(cp932);
-  static Converter converter("UTF-8", "CP932");
+  if (IsSingleByteText(cp932)) return std::string(cp932);
+  thread_local Converter converter("UTF-8", "CP932");
   return *converter.Convert(
       cp932, [](std::string& out) { out += "\xEF\xBF\xBD"; }, [](std::string_view) { return size_t{1}; });
 }
 
 std::string TerminalFromCp932(std::string_view cp932) {
-  if (IsAscii(cp932)) return std::string(cp932);
-  static Converter converter(LocaleCodeset(), "CP932");
+  if (IsSingleByteText(cp932)) return std::string(cp932);
+  thread_local Converter converter(LocaleCodeset(), "CP932");
   auto character = [](std::string_view rest) {
     return std::min(Cp932CharacterLength(rest, 0, SecondByte::Any), rest.size());
   };
@@ -119,13 +114,13 @@ std::string TerminalFromCp932(std::string_view cp932) {
 }
 
 std::string LocaleFromUtf8(std::string_view utf8) {
-  if (IsAscii(utf8) || LocaleIsUtf8()) return std::string(utf8);
+  if (IsSingleByteText(utf8) || LocaleIsUtf8()) return std::string(utf8);
   return *LocaleFromUtf8Converter().Convert(utf8, [](std::string& out) { out += '?'; }, Utf8SequenceLength);
 }
 
 std::optional<std::string> Utf8FromLocale(std::string_view text) {
-  if (IsAscii(text) || LocaleIsUtf8()) return std::string(text);
-  static Converter converter("UTF-8", LocaleCodeset());
+  if (IsSingleByteText(text) || LocaleIsUtf8()) return std::string(text);
+  thread_local Converter converter("UTF-8", LocaleCodeset());
   return converter.Convert(text, [](std::string&) {}, [](std::string_view) { return size_t{0}; });
 }
 
