@@ -18,6 +18,45 @@
 #include "platform/toolkit/qt_text.h"
 
 namespace platform {
+
+// An editable combo box whose current item is always the one its text
+// shows, or none: the arrow keys and the wheel go on from the text shown.
+class ComboWidget : public QComboBox {
+ public:
+  explicit ComboWidget(QWidget* parent) : QComboBox(parent) {}
+
+  // Makes the current item the one showing the edit text, keeping the text.
+  void FollowText() {
+    const QString text = currentText();
+    if (currentIndex() >= 0 && itemText(currentIndex()) == text) return;
+    setCurrentIndex(findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    if (currentText() != text) setEditText(text);
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    switch (event->key()) {
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+      case Qt::Key_PageUp:
+      case Qt::Key_PageDown:
+        FollowText();
+        break;
+      default:
+        break;
+    }
+    QComboBox::keyPressEvent(event);
+  }
+  void wheelEvent(QWheelEvent* event) override {
+    FollowText();
+    QComboBox::wheelEvent(event);
+  }
+  void showPopup() override {
+    FollowText();
+    QComboBox::showPopup();
+  }
+};
+
 namespace {
 
 void SetBackground(QWidget* widget, TColor color) {
@@ -58,44 +97,6 @@ class EditWidget : public QLineEdit {
     return static_cast<std::uint16_t>(qt_key & 0xFFFF);
   }
   TEdit& edit_;
-};
-
-// An editable combo box whose current item is always the one its text
-// shows, or none: the arrow keys and the wheel go on from the text shown.
-class ComboWidget : public QComboBox {
- public:
-  explicit ComboWidget(QWidget* parent) : QComboBox(parent) {}
-
-  // Makes the current item the one showing the edit text, keeping the text.
-  void FollowText() {
-    const QString text = currentText();
-    if (currentIndex() >= 0 && itemText(currentIndex()) == text) return;
-    setCurrentIndex(findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
-    if (currentText() != text) setEditText(text);
-  }
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override {
-    switch (event->key()) {
-      case Qt::Key_Up:
-      case Qt::Key_Down:
-      case Qt::Key_PageUp:
-      case Qt::Key_PageDown:
-        FollowText();
-        break;
-      default:
-        break;
-    }
-    QComboBox::keyPressEvent(event);
-  }
-  void wheelEvent(QWheelEvent* event) override {
-    FollowText();
-    QComboBox::wheelEvent(event);
-  }
-  void showPopup() override {
-    FollowText();
-    QComboBox::showPopup();
-  }
 };
 
 // The items of an editable combo box: changing them leaves the text the box
@@ -176,8 +177,8 @@ void TControl::SetColor(TColor color) {
 
 // ---- TButton ---------------------------------------------------------------
 
-TButton::TButton(TControl& parent) : TControl(new QPushButton(parent.Widget())) {
-  auto* button = static_cast<QPushButton*>(widget_);
+TButton::TButton(TControl& parent) : TControlOn(new QPushButton(parent.Widget())) {
+  auto* button = Own();
   button->setAutoDefault(false);
   button->setFocusPolicy(Qt::StrongFocus);
   QObject::connect(button, &QPushButton::clicked, [this] {
@@ -185,95 +186,94 @@ TButton::TButton(TControl& parent) : TControl(new QPushButton(parent.Widget())) 
   });
 }
 
-void TButton::SetCaption(const std::string& caption) { static_cast<QPushButton*>(widget_)->setText(ToQt(caption)); }
+void TButton::SetCaption(const std::string& caption) { Own()->setText(ToQt(caption)); }
 
-std::string TButton::Caption() const { return FromQt(static_cast<QPushButton*>(widget_)->text()); }
+std::string TButton::Caption() const { return FromQt(Own()->text()); }
 
 void TButton::SetDefault(bool is_default) {
   default_ = is_default;
-  static_cast<QPushButton*>(widget_)->setDefault(is_default);
+  Own()->setDefault(is_default);
 }
 
-void TButton::Click() { static_cast<QPushButton*>(widget_)->click(); }
+void TButton::Click() { Own()->click(); }
 
 // ---- TLabel ----------------------------------------------------------------
 
-TLabel::TLabel(TControl& parent) : TControl(new QLabel(parent.Widget())) {
-  static_cast<QLabel*>(widget_)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+TLabel::TLabel(TControl& parent) : TControlOn(new QLabel(parent.Widget())) {
+  Own()->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
-void TLabel::SetCaption(const std::string& caption) { static_cast<QLabel*>(widget_)->setText(ToQt(caption)); }
+void TLabel::SetCaption(const std::string& caption) { Own()->setText(ToQt(caption)); }
 
-std::string TLabel::Caption() const { return FromQt(static_cast<QLabel*>(widget_)->text()); }
+std::string TLabel::Caption() const { return FromQt(Own()->text()); }
 
-void TLabel::SetWordWrap(bool wrap) { static_cast<QLabel*>(widget_)->setWordWrap(wrap); }
+void TLabel::SetWordWrap(bool wrap) { Own()->setWordWrap(wrap); }
 
 void TLabel::SetAlignBottom(bool bottom) {
-  static_cast<QLabel*>(widget_)->setAlignment(Qt::AlignLeft | (bottom ? Qt::AlignBottom : Qt::AlignTop));
+  Own()->setAlignment(Qt::AlignLeft | (bottom ? Qt::AlignBottom : Qt::AlignTop));
 }
 
 // ---- TPanel ----------------------------------------------------------------
 
-TPanel::TPanel(TControl& parent) : TControl(new QFrame(parent.Widget())) {
-  static_cast<QFrame*>(widget_)->setFrameStyle(QFrame::Panel | QFrame::Raised);
+TPanel::TPanel(TControl& parent) : TControlOn(new QFrame(parent.Widget())) {
+  Own()->setFrameStyle(QFrame::Panel | QFrame::Raised);
 }
 
 void TPanel::SetBevel(TBevelCut cut, int width) {
-  auto* frame = static_cast<QFrame*>(widget_);
+  auto* frame = Own();
   frame->setFrameShape(cut == TBevelCut::None ? QFrame::NoFrame : QFrame::Panel);
   frame->setFrameShadow(cut == TBevelCut::Lowered ? QFrame::Sunken : QFrame::Raised);
   frame->setLineWidth(width);
 }
 
-void TPanel::SetSingleBorder() { static_cast<QFrame*>(widget_)->setFrameStyle(QFrame::Box | QFrame::Plain); }
+void TPanel::SetSingleBorder() { Own()->setFrameStyle(QFrame::Box | QFrame::Plain); }
 
 // ---- TImage ----------------------------------------------------------------
 
-TImage::TImage(TControl& parent) : TControl(new QLabel(parent.Widget())) {}
+TImage::TImage(TControl& parent) : TControlOn(new QLabel(parent.Widget())) {}
 
 void TImage::SetPicture(std::shared_ptr<const TPicture> picture) {
   picture_ = std::move(picture);
-  auto* label = static_cast<QLabel*>(widget_);
   if (picture_) {
-    label->setPixmap(QPixmap::fromImage(ToQtImage(*picture_)));
+    Own()->setPixmap(QPixmap::fromImage(ToQtImage(*picture_)));
   } else {
-    label->clear();
+    Own()->clear();
   }
 }
 
 void TImage::CopyPicture(const TImage& from) {
   picture_ = from.picture_;
-  static_cast<QLabel*>(widget_)->setPixmap(static_cast<const QLabel*>(from.widget_)->pixmap());
+  Own()->setPixmap(from.Own()->pixmap());
 }
 
 // ---- TEdit -----------------------------------------------------------------
 
-TEdit::TEdit(TControl& parent) : TControl(new EditWidget(parent.Widget(), *this)) {}
+TEdit::TEdit(TControl& parent) : TControlOn(new EditWidget(parent.Widget(), *this)) {}
 
-void TEdit::SetText(const std::string& text) { static_cast<QLineEdit*>(widget_)->setText(ToQt(text)); }
+void TEdit::SetText(const std::string& text) { Own()->setText(ToQt(text)); }
 
-std::string TEdit::Text() const { return FromQt(static_cast<QLineEdit*>(widget_)->text()); }
+std::string TEdit::Text() const { return FromQt(Own()->text()); }
 
 // ---- TCheckBox -------------------------------------------------------------
 
-TCheckBox::TCheckBox(TControl& parent) : TControl(new QCheckBox(parent.Widget())) {}
+TCheckBox::TCheckBox(TControl& parent) : TControlOn(new QCheckBox(parent.Widget())) {}
 
-void TCheckBox::SetCaption(const std::string& caption) { static_cast<QCheckBox*>(widget_)->setText(ToQt(caption)); }
+void TCheckBox::SetCaption(const std::string& caption) { Own()->setText(ToQt(caption)); }
 
-void TCheckBox::SetChecked(bool checked) { static_cast<QCheckBox*>(widget_)->setChecked(checked); }
+void TCheckBox::SetChecked(bool checked) { Own()->setChecked(checked); }
 
-bool TCheckBox::Checked() const { return static_cast<QCheckBox*>(widget_)->checkState() == Qt::Checked; }
+bool TCheckBox::Checked() const { return Own()->checkState() == Qt::Checked; }
 
 void TCheckBox::SetGrayed() {
-  auto* box = static_cast<QCheckBox*>(widget_);
+  auto* box = Own();
   box->setTristate(true);
   box->setCheckState(Qt::PartiallyChecked);
 }
 
 // ---- TComboBox -------------------------------------------------------------
 
-TComboBox::TComboBox(TControl& parent) : TControl(new ComboWidget(parent.Widget())) {
-  auto* box = static_cast<ComboWidget*>(widget_);
+TComboBox::TComboBox(TControl& parent) : TControlOn(new ComboWidget(parent.Widget())) {
+  auto* box = Own();
   box->setEditable(true);
   box->setInsertPolicy(QComboBox::NoInsert);
   model_ = new ComboItemsModel(box);
@@ -281,7 +281,7 @@ TComboBox::TComboBox(TControl& parent) : TControl(new ComboWidget(parent.Widget(
 }
 
 void TComboBox::SetText(const std::string& text) {
-  auto* box = static_cast<ComboWidget*>(widget_);
+  auto* box = Own();
   box->setEditText(ToQt(text));
   box->FollowText();
 }
@@ -291,25 +291,25 @@ void TComboBox::SetText(const std::string& text) {
 std::string TComboBox::Text() const {
   const int chosen = ItemIndex();
   if (chosen >= 0) return std::string(model_->Items()[chosen]);
-  return FromQt(static_cast<ComboWidget*>(widget_)->currentText());
+  return FromQt(Own()->currentText());
 }
 
 TStrings& TComboBox::Items() { return model_->Items(); }
 
 int TComboBox::ItemIndex() const {
-  auto* box = static_cast<ComboWidget*>(widget_);
+  auto* box = Own();
   const int index = box->currentIndex();
   return index >= 0 && box->itemText(index) == box->currentText() ? index : -1;
 }
 
-void TComboBox::SetItemIndex(int index) { static_cast<ComboWidget*>(widget_)->setCurrentIndex(index); }
+void TComboBox::SetItemIndex(int index) { Own()->setCurrentIndex(index); }
 
 // ---- TListBox --------------------------------------------------------------
 
 constexpr int kLayoutBatch = 20000;
 
-TListBox::TListBox(TControl& parent) : TControl(new QListView(parent.Widget())) {
-  auto* view = static_cast<QListView*>(widget_);
+TListBox::TListBox(TControl& parent) : TControlOn(new QListView(parent.Widget())) {
+  auto* view = Own();
   model_ = new ItemsModel(view);
   view->setModel(model_);
   view->setItemDelegate(new ListRows(view));
@@ -329,20 +329,17 @@ TStrings& TListBox::Items() { return model_->Items(); }
 void TListBox::SetSorted(bool sorted) { model_->Items().SetSorted(sorted); }
 
 void TListBox::SetMultiSelect(bool multi) {
-  static_cast<QListView*>(widget_)->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection
-                                                          : QAbstractItemView::SingleSelection);
+  Own()->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
 }
 
 void TListBox::SetItemHeight(int height) { model_->SetItemHeight(height); }
 
 bool TListBox::Selected(int index) const {
-  auto* view = static_cast<QListView*>(widget_);
-  return view->selectionModel()->isSelected(model_->index(index));
+  return Own()->selectionModel()->isSelected(model_->index(index));
 }
 
 void TListBox::SetSelected(int index, bool selected) {
-  auto* view = static_cast<QListView*>(widget_);
-  view->selectionModel()->select(model_->index(index),
+  Own()->selectionModel()->select(model_->index(index),
                                  selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
 }
 

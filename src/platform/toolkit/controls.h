@@ -10,8 +10,14 @@
 #include "platform/lists/list_items.h"
 #include "platform/picture/picture.h"
 
-class QWidget;
+class QCheckBox;
 class QEventLoop;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QWidget;
 
 namespace platform {
 
@@ -65,15 +71,25 @@ class TControl : public TObject {
   // The toolkit widget, for the platform layer and for tests.
   QWidget* Widget() const { return widget_; }
 
- protected:
-  QWidget* widget_;
-
  private:
+  QWidget* widget_;
   TColor color_ = clBtnFace;
   TColor font_color_ = clBlack;
 };
 
-class TButton : public TControl {
+// A control on a toolkit widget of one kind, which it reaches as that kind.
+// The constructor is used where that kind is known in full.
+template <typename QtWidget>
+class TControlOn : public TControl {
+ protected:
+  explicit TControlOn(QtWidget* widget) : TControl(widget), own_(widget) {}
+  QtWidget* Own() const { return own_; }
+
+ private:
+  QtWidget* own_;
+};
+
+class TButton : public TControlOn<QPushButton> {
  public:
   explicit TButton(TControl& parent);
   void SetCaption(const std::string& caption);
@@ -89,7 +105,7 @@ class TButton : public TControl {
   bool default_ = false;
 };
 
-class TLabel : public TControl {
+class TLabel : public TControlOn<QLabel> {
  public:
   explicit TLabel(TControl& parent);
   void SetCaption(const std::string& caption);
@@ -100,14 +116,14 @@ class TLabel : public TControl {
 
 enum class TBevelCut { None, Lowered, Raised };
 
-class TPanel : public TControl {
+class TPanel : public TControlOn<QFrame> {
  public:
   explicit TPanel(TControl& parent);
   void SetBevel(TBevelCut cut, int width);
   void SetSingleBorder();
 };
 
-class TImage : public TControl {
+class TImage : public TControlOn<QLabel> {
  public:
   explicit TImage(TControl& parent);
   void SetPicture(std::shared_ptr<const TPicture> picture);
@@ -127,7 +143,7 @@ struct TShiftState {
 };
 using TKeyEvent = std::function<void(TObject* Sender, std::uint16_t& Key, TShiftState Shift)>;
 
-class TEdit : public TControl {
+class TEdit : public TControlOn<QLineEdit> {
  public:
   explicit TEdit(TControl& parent);
   void SetText(const std::string& text);
@@ -136,7 +152,7 @@ class TEdit : public TControl {
   TKeyEvent OnKeyUp;
 };
 
-class TCheckBox : public TControl {
+class TCheckBox : public TControlOn<QCheckBox> {
  public:
   explicit TCheckBox(TControl& parent);
   void SetCaption(const std::string& caption);
@@ -145,9 +161,10 @@ class TCheckBox : public TControl {
   void SetGrayed();  // the third state
 };
 
+class ComboWidget;
 class ItemsModel;
 
-class TComboBox : public TControl {
+class TComboBox : public TControlOn<ComboWidget> {
  public:
   explicit TComboBox(TControl& parent);
   void SetText(const std::string& text);
@@ -163,7 +180,7 @@ class TComboBox : public TControl {
   ItemsModel* model_;  // owned by the widget
 };
 
-class TListBox : public TControl {
+class TListBox : public TControlOn<QListView> {
  public:
   explicit TListBox(TControl& parent);
   TStrings& Items();

@@ -119,9 +119,9 @@ class FormWindow : public QWidget {
   std::chrono::steady_clock::time_point last_drawn_;
 };
 
-TForm::TForm(const std::string& name) : TControl(new FormWindow(*this)), window_(static_cast<FormWindow*>(widget_)) {
+TForm::TForm(const std::string& name) : TControlOn(new FormWindow(*this)) {
   SetName(name);
-  window_->setAttribute(Qt::WA_QuitOnClose, false);
+  Own()->setAttribute(Qt::WA_QuitOnClose, false);
   Application->RegisterForm(this);
 }
 
@@ -130,16 +130,16 @@ TForm::~TForm() {
   OnShow = nullptr;
   OnHide = nullptr;
   controls_.clear();
-  delete window_;
+  delete Own();
 }
 
-void TForm::SetCaption(const std::string& caption) { window_->setWindowTitle(ToQt(caption)); }
+void TForm::SetCaption(const std::string& caption) { Own()->setWindowTitle(ToQt(caption)); }
 
-std::string TForm::Caption() const { return FromQt(window_->windowTitle()); }
+std::string TForm::Caption() const { return FromQt(Own()->windowTitle()); }
 
-void TForm::SetClientSize(int width, int height) { window_->setFixedSize(width, height); }
+void TForm::SetClientSize(int width, int height) { Own()->setFixedSize(width, height); }
 
-void TForm::SetDrawingInterval(std::chrono::milliseconds interval) { window_->drawing_interval = interval; }
+void TForm::SetDrawingInterval(std::chrono::milliseconds interval) { Own()->drawing_interval = interval; }
 
 void TForm::SetBorder(TBorderStyle style, TBorderIcons icons) {
   Qt::WindowFlags flags = Qt::CustomizeWindowHint;
@@ -162,12 +162,12 @@ void TForm::SetBorder(TBorderStyle style, TBorderIcons icons) {
     if (icons.Minimize) flags |= Qt::WindowMinimizeButtonHint;
     if (icons.Maximize) flags |= Qt::WindowMaximizeButtonHint;
   }
-  flags |= window_->windowFlags() & Qt::WindowStaysOnTopHint;
-  window_->setWindowFlags(flags);
+  flags |= Own()->windowFlags() & Qt::WindowStaysOnTopHint;
+  Own()->setWindowFlags(flags);
   // The toolkit adds a window menu to any button; the caption bar gets
   // exactly the icons of the border-icon set, and the close box is refused
   // where it has none.
-  window_->decorations = style == TBorderStyle::None ? Decorations{}
+  Own()->decorations = style == TBorderStyle::None ? Decorations{}
                                                      : Decorations{.title = true,
                                                                  .window_menu = icons.SystemMenu,
                                                                  .minimize = icons.Minimize,
@@ -175,32 +175,32 @@ void TForm::SetBorder(TBorderStyle style, TBorderIcons icons) {
                                                                  .close = icons.SystemMenu};
 }
 
-void TForm::SetStayOnTop(bool on_top) { window_->setWindowFlag(Qt::WindowStaysOnTopHint, on_top); }
+void TForm::SetStayOnTop(bool on_top) { Own()->setWindowFlag(Qt::WindowStaysOnTopHint, on_top); }
 
 void TForm::Show() {
   Restore();
-  if (window_->isVisible()) {
-    window_->raise();
-    window_->activateWindow();
+  if (Own()->isVisible()) {
+    Own()->raise();
+    Own()->activateWindow();
     return;
   }
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     QRect area = screen->availableGeometry();
-    window_->move(area.center() - QPoint(window_->width() / 2, window_->height() / 2));
+    Own()->move(area.center() - QPoint(Own()->width() / 2, Own()->height() / 2));
   }
   StayAboveOpener();
-  window_->show();
-  window_->raise();
-  window_->activateWindow();
+  Own()->show();
+  Own()->raise();
+  Own()->activateWindow();
 }
 
 // A dialog stays above the window it was opened from alone, not above every
 // window of the program: the others can come in front of it.
 void TForm::StayAboveOpener() {
-  if (window_->windowType() != Qt::Dialog) return;
+  if (Own()->windowType() != Qt::Dialog) return;
   TForm* opener = Application->PersonsWindow(this);
-  window_->winId();
-  if (QWindow* handle = window_->windowHandle()) {
+  Own()->winId();
+  if (QWindow* handle = Own()->windowHandle()) {
     handle->setTransientParent(opener ? opener->Widget()->windowHandle() : nullptr);
   }
 }
@@ -208,49 +208,49 @@ void TForm::StayAboveOpener() {
 // A window set aside is already off the screen: only its hiding is left.
 void TForm::Hide() {
   if (std::exchange(set_aside_, false) && OnHide) Application->Guard([this] { OnHide(this); });
-  window_->hide();
+  Own()->hide();
 }
 
 void TForm::SetAside() {
-  if (!window_->isVisible()) return;
-  window_->quietly = true;
-  window_->hide();
-  window_->quietly = false;
+  if (!Own()->isVisible()) return;
+  Own()->quietly = true;
+  Own()->hide();
+  Own()->quietly = false;
   set_aside_ = true;
 }
 
 void TForm::BringBack() {
   if (!set_aside_) return;
   set_aside_ = false;
-  window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
-  window_->quietly = true;
-  window_->show();
-  window_->quietly = false;
+  Own()->setWindowState(Own()->windowState() & ~Qt::WindowMinimized);
+  Own()->quietly = true;
+  Own()->show();
+  Own()->quietly = false;
 }
 
 void TForm::Restore() {
   BringBack();
-  Application->Windowing().Restore(*window_);
-  window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+  Application->Windowing().Restore(*Own());
+  Own()->setWindowState(Own()->windowState() & ~Qt::WindowMinimized);
 }
 
 void TForm::Close() {
   closing_ = true;
-  window_->close();
+  Own()->close();
   closing_ = false;
 }
 
 int TForm::ShowModal() {
   modal_result_ = mrNone;
   Hide();
-  window_->setWindowModality(Qt::ApplicationModal);
+  Own()->setWindowModality(Qt::ApplicationModal);
   Show();
   QEventLoop loop;
   modal_loop_ = &loop;
-  while (modal_result_ == mrNone && window_->isVisible()) loop.exec();
+  while (modal_result_ == mrNone && Own()->isVisible()) loop.exec();
   modal_loop_ = nullptr;
   Hide();
-  window_->setWindowModality(Qt::NonModal);
+  Own()->setWindowModality(Qt::NonModal);
   if (modal_result_ == mrNone) modal_result_ = mrCancel;
   return modal_result_;
 }
@@ -274,7 +274,7 @@ void TForm::SetTabOrder(std::initializer_list<TControl*> order) {
 // Tab.
 void TForm::FocusFirstControl() {
   if (!first_control_ || !first_control_->Enabled()) return;
-  window_->setAttribute(Qt::WA_KeyboardFocusChange);
+  Own()->setAttribute(Qt::WA_KeyboardFocusChange);
   QWidget* control = first_control_->Widget();
   control->setFocus(Qt::TabFocusReason);
   QLineEdit* edit = qobject_cast<QLineEdit*>(control);

@@ -23,7 +23,7 @@ enum : int { mrNone = 0, mrOk = 1, mrCancel = 2 };
 
 class FormWindow;
 
-class TForm : public TControl {
+class TForm : public TControlOn<FormWindow> {
  public:
   explicit TForm(const std::string& name);
   ~TForm() override;
@@ -75,7 +75,6 @@ class TForm : public TControl {
   void FocusFirstControl();
   void StayAboveOpener();
 
-  FormWindow* window_;
   TControl* first_control_ = nullptr;
   std::vector<std::unique_ptr<TControl>> controls_;
   int modal_result_ = mrNone;
