@@ -17,6 +17,7 @@
 #include "bench_support.h"
 #include "forms/windows.h"
 #include "platform/files/atomic_file.h"
+#include "progress/progress_window.h"
 #include "results/report.h"
 #include "results/result_window.h"
 
@@ -34,7 +35,7 @@ void BM_LongLineDrawnAndSaved(benchmark::State& state) {
     drawn.Add(RUSAGE_SELF, [] { Form4->Widget()->grab(); });
     reported.Add(RUSAGE_SELF, [&] {
       platform::AtomicFile file(platform::NativePath{(dir / "report.TXT").string()});
-      if (!results::WriteReport(file, {Form4->ListBox1->Items(), {}, {}}, {[] { Form1->MoveHamu(); }, [] { Form1->MoveHamu(); }}) ||
+      if (!results::WriteReport(file, {Form4->ListBox1->Items(), {}, {}}, *MyGUI) ||
           !file.Commit()) {
         std::abort();
       }

@@ -42,8 +42,12 @@ class MemoryFile {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   MemoryFile file(data, size);
   model::EnvironmentTable windows, system;
-  const bool cancel_pending = size > 0 && data[0] == 'C';
-  compare::ReadEnvironmentContent(file.Path(), windows, system, cancel_pending);
+  struct Reading : progress::NoProgress {
+    explicit Reading(bool pending) : cancel(pending) {}
+    bool CancelRequested() override { return cancel; }
+    bool cancel;
+  } reading(size > 0 && data[0] == 'C');
+  compare::ReadEnvironmentContent(file.Path(), windows, system, reading);
 
   compare::BucketIndex index;
   Lines deleted, added, changed;

@@ -44,15 +44,15 @@ void SaveLiveEnvironment(Session& session, TMyGUI& window, std::string_view type
   AtomicFile file(NativePath{path});
 
   CaptureEnding ending(session);
-  progress::Operation operation(window, session, texts::kCaptureProgress);
-  operation.LetMessagesThrough();
-  bool listed = ScanLiveEnvironment(session, operation);
-  if (operation.TakeCancel() || !listed) return;
+  progress::Operation operation(window, texts::kCaptureProgress);
+  window.LetMessagesThrough();
+  bool listed = ScanLiveEnvironment(session, window);
+  if (window.TakeCancel() || !listed) return;
 
   auto sink = [&file](std::string_view bytes) { return file.Write(bytes); };
-  bool written = WriteEnvironmentFile(sink, session.WinFiles, session.SysFiles, [&operation] { operation.Tick(); });
-  if (operation.TakeCancel()) return;
-  if (!written || !WhileTicking([&file] { return file.Commit(); }, [&operation] { operation.ForcedTick(); })) {
+  bool written = WriteEnvironmentFile(sink, session.WinFiles, session.SysFiles, [&window] { window.Tick(); });
+  if (window.TakeCancel()) return;
+  if (!written || !WhileTicking([&file] { return file.Commit(); }, [&window] { window.ForcedTick(); })) {
     ShowMessage(texts::kCannotWrite);
   }
 }

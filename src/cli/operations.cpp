@@ -50,15 +50,6 @@ Trouble CannotWrite(const std::string& path, const platform::AtomicFile& file) {
   return Trouble(Say("cannot write " + path + ": ", path + " に書き込めません: ") + platform::ErrorText(file.Error()));
 }
 
-// The comparison's progress texts in the chosen language.
-std::string ComparisonText(const std::string& cp932) {
-  if (cp932 == texts::kPreparing) return Say("preparing the comparison", "比較準備中");
-  const size_t digits = cp932.find_first_of("0123456789");
-  if (digits == std::string::npos) return platform::DisplayUtf8FromCp932(cp932);
-  const std::string percent = cp932.substr(digits, cp932.find_first_not_of("0123456789", digits) - digits);
-  return Say("comparing " + percent + "%", "比較中 " + percent + "%");
-}
-
 Trouble CannotOpen(const std::string& path) {
   const int error_number = platform::RegularFile(path).OpenError();
   const std::string why = error_number != 0 ? platform::ErrorText(error_number)
@@ -79,26 +70,6 @@ class LinesList : public compare::ResultList {
 
  private:
   platform::TStrings& lines_;
-};
-
-// The comparison's progress shown on the terminal; an interrupt is its
-// cancel.
-class ComparisonProgress : public progress::Progress {
- public:
-  explicit ComparisonProgress(cli::Progress& progress) : progress_(progress) {}
-  bool CancelRequested() override {
-    progress_.CheckInterrupt();
-    return false;
-  }
-  void ClearCancel() override {}
-  void SetText(const std::string& text) override { progress_.Show(ComparisonText(text)); }
-  void Tick() override { progress_.Step(); }
-  void ForcedTick() override { progress_.Step(); }
-  void Breathe() override { progress_.Step(); }
-  void LetMessagesThrough() override { progress_.Step(); }
-
- private:
-  cli::Progress& progress_;
 };
 
 bool HoldsFindings(const platform::TStrings& list) {
@@ -146,10 +117,8 @@ void AsReadBack(Environment& environment) {
 
 void LoadFile(const std::string& path, Environment& into, Progress& progress) {
   progress.Show(Say("reading " + path, path + " を読み込み中"));
-  auto tick = [&progress] { progress.CheckInterrupt(); };
   compare::SectionHeads heads;
-  const compare::ReadOutcome outcome =
-      compare::ReadEnvironmentContent(path, into.windows, into.system, false, tick, &heads);
+  const compare::ReadOutcome outcome = compare::ReadEnvironmentContent(path, into.windows, into.system, progress, &heads);
   const bool read = outcome == compare::ReadOutcome::Loaded || outcome == compare::ReadOutcome::ReadFailure;
   if (read && !AreEnvironmentHeads(heads)) {
     throw Trouble(Say(path + " is not an environment file", path + " は環境ファイルではありません"));
@@ -209,9 +178,8 @@ void Compare(const Environment& base, const Environment& comparison, compare::Ch
              Progress& progress) {
   compare::BucketIndex index;
   LinesList deleted(lists.deleted), added(lists.added), changed(lists.changed);
-  ComparisonProgress hooks(progress);
   compare::Comparison run({&base.windows, &base.system, &comparison.windows, &comparison.system}, index, checks,
-                          {deleted, added, changed}, hooks);
+                          {deleted, added, changed}, progress);
   run.RelationStart();
 }
 
@@ -219,8 +187,7 @@ ReportOut::ReportOut(const std::string& path) : path_(path) { Start(file_, path_
 
 void ReportOut::Write(const ResultLists& lists, Progress& progress) {
   progress.Show(Say("writing " + path_, path_ + " を書き込み中"));
-  results::ReportTicks ticks{[] {}, [&progress] { progress.Step(); }};
-  if (!results::WriteReport(*file_, {lists.deleted, lists.added, lists.changed}, ticks) || !file_->Commit()) {
+  if (!results::WriteReport(*file_, {lists.deleted, lists.added, lists.changed}, progress) || !file_->Commit()) {
     throw CannotWrite(path_, *file_);
   }
 }

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "cli/language.h"
 #include "cli/output.h"
+#include "forms/texts.h"
 #include "platform/process/terminal.h"
 #include "platform/text/text_codec.h"
 
@@ -10,6 +12,15 @@ namespace cli {
 namespace {
 
 constexpr std::uint64_t kStepsPerDraw = 4096;
+
+// The comparison's progress texts in the chosen language.
+std::string ComparisonText(const std::string& cp932) {
+  if (cp932 == texts::kPreparing) return Say("preparing the comparison", "比較準備中");
+  const size_t digits = cp932.find_first_of("0123456789");
+  if (digits == std::string::npos) return platform::DisplayUtf8FromCp932(cp932);
+  const std::string percent = cp932.substr(digits, cp932.find_first_not_of("0123456789", digits) - digits);
+  return Say("comparing " + percent + "%", "比較中 " + percent + "%");
+}
 
 }  // namespace
 
@@ -37,6 +48,8 @@ void Progress::Step() {
   Draw();
   CheckInterrupt();
 }
+
+void Progress::SetText(const std::string& text) { Show(ComparisonText(text)); }
 
 void Progress::CheckInterrupt() const {
   if (platform::InterruptArrived()) throw InterruptedError{};

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "progress/progress.h"
+
 namespace cli {
 
 // Thrown where work stops because an interrupt arrived (Ctrl+C): the work
@@ -12,8 +14,10 @@ namespace cli {
 struct InterruptedError {};
 
 // A line on standard error that tells what is being done, in the locale's
-// encoding, when standard error is a terminal; nothing otherwise.
-class Progress {
+// encoding, when standard error is a terminal; nothing otherwise. It is the
+// progress of the shared work as well: each of its ticks a step, an
+// interrupt its cancel.
+class Progress : public progress::Progress {
  public:
   Progress();
   ~Progress();
@@ -29,6 +33,21 @@ class Progress {
   void CheckInterrupt() const;
   // Erases the line, so that what follows starts on a clean one.
   void Clear();
+
+  // The shared work's texts (CP932), told in the chosen language.
+  void SetText(const std::string& text) override;
+  void Tick() override { Step(); }
+  void ForcedTick() override { Step(); }
+  void Breathe() override {
+    Step();
+    CheckInterrupt();
+  }
+  void LetMessagesThrough() override { Step(); }
+  bool CancelRequested() override {
+    CheckInterrupt();
+    return false;
+  }
+  void ClearCancel() override {}
 
  private:
   void Draw();

@@ -135,16 +135,16 @@ std::int32_t NameIndex::Claim(std::string_view entry) {
   return partner;
 }
 
-Comparison::Comparison(TableRows tables, BucketIndex& index, Checks checks, ResultLists lists, progress::Progress& hooks,
+Comparison::Comparison(TableRows tables, BucketIndex& index, Checks checks, ResultLists lists, progress::Progress& progress,
                        NameHasher hash)
-    : tables_(tables), index_(index), checks_(checks), lists_(lists), hooks_(hooks), hash_(hash) {}
+    : tables_(tables), index_(index), checks_(checks), lists_(lists), progress_(progress), hash_(hash) {}
 
 void Comparison::TopWordCheck() {
   for (int row = 0; row < kRows; ++row) {
     for (int slot = 0; slot < kSlots; ++slot) {
       index_.TopCount[row][slot] = 0;
       index_.TopStart[row][slot] = 0;
-      hooks_.LetMessagesThrough();
+      progress_.LetMessagesThrough();
     }
   }
   // Rows do not depend on each other: the base rows on one thread, the
@@ -153,7 +153,7 @@ void Comparison::TopWordCheck() {
   for (const model::EnvironmentTable* table : tables_) entries += static_cast<size_t>(std::max(table->Readable(), 0));
   InTwo(entries, [this](int part, bool) {
     for (int row = 2 * part; row < 2 * part + 2; ++row) CountBuckets(row);
-  }, [this] { hooks_.Breathe(); });
+  }, [this] { progress_.Breathe(); });
 }
 
 void Comparison::CountBuckets(int row) {
@@ -168,21 +168,21 @@ void Comparison::CountBuckets(int row) {
 }
 
 bool Comparison::StopRequested() {
-  if (!hooks_.CancelRequested()) return false;
-  hooks_.ClearCancel();
+  if (!progress_.CancelRequested()) return false;
+  progress_.ClearCancel();
   return true;
 }
 
 void Comparison::RelationStart() {
-  hooks_.SetText(texts::kPreparing);
-  hooks_.ForcedTick();
+  progress_.SetText(texts::kPreparing);
+  progress_.ForcedTick();
   TopWordCheck();
   if (StopRequested()) return;
   lists_.deleted.Clear();
   lists_.added.Clear();
   lists_.changed.Clear();
   if (!CompareFolder(0) || !CompareFolder(1)) return;
-  if (hooks_.CancelRequested()) hooks_.ClearCancel();
+  if (progress_.CancelRequested()) progress_.ClearCancel();
 }
 
 // Headings, the 36 buckets with their progress, then the remainder. False
@@ -197,11 +197,11 @@ bool Comparison::CompareFolder(int folder_kind) {
   const int base_row = folder_kind;
   for (int slot = 0; slot <= kLastBucket; ++slot) {
     if (StopRequested()) return false;
-    hooks_.SetText(ProgressPercent((slot * 100 + (windows ? 0 : 3600)) / 74));
-    hooks_.ForcedTick();
+    progress_.SetText(ProgressPercent((slot * 100 + (windows ? 0 : 3600)) / 74));
+    progress_.ForcedTick();
     ListAddCheck(folder_kind, cmp_row, base_row, slot);
   }
-  hooks_.SetText(windows ? texts::kComparingWindowsRest : texts::kComparingSystemRest);
+  progress_.SetText(windows ? texts::kComparingWindowsRest : texts::kComparingSystemRest);
   ListAddCheckJP(folder_kind, cmp_row, base_row);
   return true;
 }
@@ -239,7 +239,7 @@ void Comparison::CompareRanges(const Range& cmp, const Range& base, const Range&
 
 void Comparison::Step() {
   constexpr std::uint32_t kStepsPerLook = 1024;
-  if (++steps_ % kStepsPerLook == 0) hooks_.Breathe();
+  if (++steps_ % kStepsPerLook == 0) progress_.Breathe();
 }
 // The base partner of each comparison entry. Entries sharing a name part
 // (case twins) take the base entry with the same line first, then the rest
@@ -247,7 +247,7 @@ void Comparison::Step() {
 // the one listed.
 void Comparison::FindPartners(const Range& cmp, const Range& base) {
   auto run = [](const Range& range) { return EntryRun{&range.table->entries, range.first, range.end}; };
-  const Pace pace{[this] { Step(); }, [this] { hooks_.Breathe(); }};
+  const Pace pace{[this] { Step(); }, [this] { progress_.Breathe(); }};
   if (!PairByName(run(cmp), run(base), pairs_, pace, hash_)) FindPartnersOneByOne(cmp, base);
 }
 
@@ -299,7 +299,7 @@ void Comparison::ListAdded(const Range& base, const Range& cmp, const Range& cmp
   z_names_.Clear();
   z_names_.Build(cmp_search.table->entries, cmp_search.first, before_end, [this] { Step(); });
   for (std::int32_t i = base.first; i < base.end; ++i) {
-    if (hooks_.CancelRequested()) return;
+    if (progress_.CancelRequested()) return;
     const std::string_view entry = base.table->entries[i];
     if (unclaimed(i) && z_names_.Claim(entry) < 0) ListAddEntry(lists_.added, entry);
     Step();
@@ -318,7 +318,7 @@ bool Comparison::ListInTwo(std::int32_t first, std::int32_t end, bool test_cance
   bool stopped = false;
   auto list_here = [&] {
     for (std::int32_t i = first; i < middle; ++i) {
-      if (test_cancel && hooks_.CancelRequested()) {
+      if (test_cancel && progress_.CancelRequested()) {
         stopped = true;
         return;
       }
@@ -332,8 +332,8 @@ bool Comparison::ListInTwo(std::int32_t first, std::int32_t end, bool test_cance
       list_one(i, later_lists);
       if (here) Step();
     }
-  }, [this] { hooks_.Breathe(); });
-  if (stopped || (test_cancel && middle < end && hooks_.CancelRequested())) return false;
+  }, [this] { progress_.Breathe(); });
+  if (stopped || (test_cancel && middle < end && progress_.CancelRequested())) return false;
   lists_.deleted.AddAll(later[0].lines);
   lists_.added.AddAll(later[1].lines);
   lists_.changed.AddAll(later[2].lines);

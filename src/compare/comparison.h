@@ -133,7 +133,7 @@ class Comparison {
  public:
   // `hash` groups the names; entries whose names share a hash are paired one
   // by one.
-  Comparison(TableRows tables, BucketIndex& index, Checks checks, ResultLists lists, progress::Progress& hooks,
+  Comparison(TableRows tables, BucketIndex& index, Checks checks, ResultLists lists, progress::Progress& progress,
              NameHasher hash = NameHash);
 
   // Builds the index: per row, the runs of entries that begin with each key,
@@ -181,7 +181,7 @@ class Comparison {
   BucketIndex& index_;
   Checks checks_;
   ResultLists lists_;
-  progress::Progress& hooks_;
+  progress::Progress& progress_;
   NameHasher hash_;
   NameIndex z_names_;
   Pairs pairs_;  // of the ranges compared

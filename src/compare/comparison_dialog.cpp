@@ -45,17 +45,17 @@ class ListBoxLines : public compare::ResultList {
 // request left over.
 class EndOfComparison {
  public:
-  EndOfComparison(TForm3& form, Session& session) : form_(form), session_(session) {}
+  EndOfComparison(TForm3& form, progress::Progress& progress) : form_(form), progress_(progress) {}
   ~EndOfComparison() {
     form_.bMemFree();
-    session_.bCancel = false;
+    progress_.ClearCancel();
   }
   EndOfComparison(const EndOfComparison&) = delete;
   EndOfComparison& operator=(const EndOfComparison&) = delete;
 
  private:
   TForm3& form_;
-  Session& session_;
+  progress::Progress& progress_;
 };
 
 TFont BoldFont() { return {texts::kFontName, -15, true, clBlack}; }
@@ -189,23 +189,24 @@ bool TForm3::SameEnvironments() const {
 }
 
 // Loads both environments under the progress window and compares them;
-// false when it stopped before the comparison.
+// false when it stopped before the comparison. The progress window is the
+// progress of every step.
 bool TForm3::LoadAndCompare() {
-  EndOfComparison end(*this, session_);
-  progress::Operation operation(*MyGUI, session_, texts::kReadingBase);
-  operation.ForcedTick();
+  EndOfComparison end(*this, *MyGUI);
+  progress::Operation operation(*MyGUI, texts::kReadingBase);
+  MyGUI->ForcedTick();
   if (const std::optional<manage::EnvironmentFile> file = FileIn(*Env2, 0)) {
     read_ahead_ = std::make_unique<compare::ReadAhead>(session_.EnvDir, *file, CmpWinFiles, CmpSysFiles);
   }
   if (Env1->Text() == texts::kLiveEnvironment) {
-    if (!capture::ScanLiveEnvironment(session_, operation)) return false;
+    if (!capture::ScanLiveEnvironment(session_, *MyGUI)) return false;
   } else if (ReadFromFile1()) {
     return false;
   }
-  if (session_.bCancel) return false;
+  if (MyGUI->CancelRequested()) return false;
 
-  operation.SetText(texts::kReadingComparison);
-  operation.ForcedTick();
+  MyGUI->SetText(texts::kReadingComparison);
+  MyGUI->ForcedTick();
   if (ReadFromFile2()) return false;
 
   ShowDifferencesLook();
@@ -236,9 +237,8 @@ bool TForm3::ReadFromFile1() {
 // pending: the reader then stops after the counts.
 bool TForm3::ReadFromFile2() {
   const ReadMessages messages{texts::kComparisonCannotOpen, texts::kComparisonReadError, texts::kComparisonTooLarge};
-  if (read_ahead_ && !session_.bCancel) {
-    progress::WindowTicks ticks(*MyGUI, session_);
-    const compare::ReadOutcome outcome = read_ahead_->Outcome([&ticks] { ticks.ForcedTick(); });
+  if (read_ahead_ && !MyGUI->CancelRequested()) {
+    const compare::ReadOutcome outcome = read_ahead_->Outcome(*MyGUI);
     read_ahead_.reset();
     return Stops(outcome, messages);
   }
@@ -246,13 +246,11 @@ bool TForm3::ReadFromFile2() {
   return ReadEnvironment(FileIn(*Env2, 0), CmpWinFiles, CmpSysFiles, messages);
 }
 
+// After every 4 MiB it reads the reader lets the windows breathe; a cancel
+// pressed meanwhile is seen at the next test after it, as if pressed there.
 bool TForm3::ReadEnvironment(const std::optional<manage::EnvironmentFile>& file, model::EnvironmentTable& windows,
                              model::EnvironmentTable& system, const ReadMessages& messages) {
-  // After every 4 MiB it reads the reader lets the windows breathe; a cancel
-  // pressed meanwhile is seen at the next test after it, as if pressed there.
-  progress::WindowTicks ticks(*MyGUI, session_);
-  auto tick = [&ticks] { ticks.Breathe(); };
-  return Stops(file ? compare::ReadEnvironmentFile(session_.EnvDir, *file, windows, system, session_.bCancel, tick)
+  return Stops(file ? compare::ReadEnvironmentFile(session_.EnvDir, *file, windows, system, *MyGUI)
                     : compare::ReadOutcome::CannotOpen,
                messages);
 }
@@ -274,17 +272,16 @@ bool TForm3::Stops(compare::ReadOutcome outcome, const ReadMessages& messages) {
       ShowMessage(platform::OutOfMemoryMessage());
       return true;
     case compare::ReadOutcome::Cancelled:
-      session_.bCancel = false;
+      MyGUI->ClearCancel();
       return true;
   }
   return true;
 }
 
 void TForm3::WithComparison(const std::function<void(compare::Comparison&)>& step) {
-  progress::WindowTicks ticks(*MyGUI, session_);
   ListBoxLines deleted(*Form4->ListBox1), added(*Form4->ListBox2), changed(*Form4->ListBox3);
   compare::Comparison comparison({&session_.WinFiles, &session_.SysFiles, &CmpWinFiles, &CmpSysFiles}, index_,
-                                 {SizeCheck->Checked(), DateCheck->Checked()}, {deleted, added, changed}, ticks);
+                                 {SizeCheck->Checked(), DateCheck->Checked()}, {deleted, added, changed}, *MyGUI);
   step(comparison);
   for (ListBoxLines* list : {&deleted, &added, &changed}) list->Flush();
 }

@@ -17,11 +17,12 @@ namespace {
 // The lines of a file as text mode gives them, read no further than the size
 // the file had when opened. A line ends with "\n" or "\r\n"; the last line
 // may have no line end. The blocks are read into one buffer, small enough to
-// stay in the cache, that grows only for a line longer than a block; `tick`
-// runs each time another kTickBytes have been read.
+// stay in the cache, that grows only for a line longer than a block; the
+// progress breathes each time another kTickBytes have been read.
 class TextLines {
  public:
-  TextLines(const platform::RegularFile& file, const ReadTick& tick) : file_(file), left_(file.SizeWhenOpened()), tick_(tick) {}
+  TextLines(const platform::RegularFile& file, progress::Progress& progress)
+      : file_(file), left_(file.SizeWhenOpened()), progress_(progress) {}
 
   // The next line without its line end; `ended` tells whether one ended it.
   // False at the end of the file, and from a failed read on: a line that a
@@ -84,7 +85,7 @@ class TextLines {
     left_ -= static_cast<std::uint64_t>(got);
     const std::uint64_t read_before = read_;
     read_ += static_cast<std::uint64_t>(got);
-    if (read_ / kTickBytes > read_before / kTickBytes && tick_) tick_();
+    if (read_ / kTickBytes > read_before / kTickBytes) progress_.Breathe();
     return true;
   }
 
@@ -101,7 +102,7 @@ class TextLines {
 
   const platform::RegularFile& file_;
   std::uint64_t left_;
-  const ReadTick& tick_;
+  progress::Progress& progress_;
   std::unique_ptr<char[]> buffer_;
   size_t capacity_ = 0;
   size_t next_ = 0;
@@ -170,19 +171,20 @@ std::int32_t ParseCount(std::string_view line) {
 }
 
 ReadOutcome ReadEnvironmentFile(std::string_view env_dir, const platform::NativePath& name, model::EnvironmentTable& windows,
-                                model::EnvironmentTable& system, bool cancel_pending, const ReadTick& tick) {
+                                model::EnvironmentTable& system, progress::Progress& progress) {
   std::string disk = PathInStartDirectory(env_dir, name);
   if (disk.empty()) return ReadOutcome::CannotOpen;
-  return ReadEnvironmentContent(disk, windows, system, cancel_pending, tick);
+  return ReadEnvironmentContent(disk, windows, system, progress);
 }
 
 ReadOutcome ReadEnvironmentContent(const std::string& disk_path, model::EnvironmentTable& windows,
-                                   model::EnvironmentTable& system, bool cancel_pending, const ReadTick& tick,
+                                   model::EnvironmentTable& system, progress::Progress& progress,
                                    SectionHeads* heads) {
   platform::RegularFile file(disk_path);
   if (!file.IsOpen()) return ReadOutcome::CannotOpen;
   if (!platform::MemoryCanHold(2 * file.SizeWhenOpened())) return ReadOutcome::TooLarge;
-  TextLines lines(file, tick);
+  const bool cancel_pending = progress.CancelRequested();
+  TextLines lines(file, progress);
   try {
     if (!ReadSection(lines, windows, cancel_pending, heads ? &heads->windows : nullptr) ||
         !ReadSection(lines, system, cancel_pending, heads ? &heads->system : nullptr)) {

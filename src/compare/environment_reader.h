@@ -2,13 +2,13 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "model/environment_table.h"
 #include "platform/files/file_system.h"
+#include "progress/progress.h"
 
 namespace compare {
 
@@ -21,15 +21,11 @@ enum class ReadOutcome {
   OutOfMemory,  // memory ran out while reading
 };
 
-// Called after every 4 MiB of a long read: shows progress, lets messages
-// through.
-using ReadTick = std::function<void()>;
-
 // Reads the file `name` in `env_dir` (both spelled exactly as on disk; a name
 // holding "/" is never opened) into the Windows-folder and System-folder
 // tables (see ReadEnvironmentContent).
 ReadOutcome ReadEnvironmentFile(std::string_view env_dir, const platform::NativePath& name, model::EnvironmentTable& windows,
-                                model::EnvironmentTable& system, bool cancel_pending, const ReadTick& tick = {});
+                                model::EnvironmentTable& system, progress::Progress& progress);
 
 // The section header lines of a file as read, without their line ends;
 // nothing when the file ends before them.
@@ -47,9 +43,10 @@ struct SectionHeads {
 // feed that ended it (CR LF and LF alike). Nothing is allocated in advance
 // by a count. After a failure the tables keep what was read, for the caller
 // to release. The header lines are not examined; they are kept in `heads`
-// when given.
+// when given. A cancel pending when the file is open reads the headers and
+// counts, no entry (Cancelled); after every 4 MiB read the progress breathes.
 ReadOutcome ReadEnvironmentContent(const std::string& disk_path, model::EnvironmentTable& windows,
-                                   model::EnvironmentTable& system, bool cancel_pending, const ReadTick& tick = {},
+                                   model::EnvironmentTable& system, progress::Progress& progress,
                                    SectionHeads* heads = nullptr);
 
 // A count line read as atol reads it: leading blanks, an optional sign,

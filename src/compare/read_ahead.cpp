@@ -9,6 +9,19 @@ namespace {
 
 struct Abandoned {};
 
+// The reading's progress on its own thread: the breath after its next 4 MiB
+// ends it once it is abandoned.
+class AbandonableReading : public progress::NoProgress {
+ public:
+  explicit AbandonableReading(const std::atomic<bool>& abandoned) : abandoned_(abandoned) {}
+  void Breathe() override {
+    if (abandoned_) throw Abandoned();
+  }
+
+ private:
+  const std::atomic<bool>& abandoned_;
+};
+
 }  // namespace
 
 ReadAhead::ReadAhead(std::string env_dir, platform::NativePath name, model::EnvironmentTable& windows,
@@ -23,19 +36,17 @@ ReadAhead::~ReadAhead() {
 }
 
 ReadOutcome ReadAhead::Read() {
-  auto tick = [this] {
-    if (abandoned_) throw Abandoned();
-  };
+  AbandonableReading reading(abandoned_);
   try {
-    return ReadEnvironmentFile(env_dir_, name_, windows_, system_, false, tick);
+    return ReadEnvironmentFile(env_dir_, name_, windows_, system_, reading);
   } catch (const Abandoned&) {
     return ReadOutcome::Cancelled;
   }
 }
 
-ReadOutcome ReadAhead::Outcome(const std::function<void()>& waiting) {
+ReadOutcome ReadAhead::Outcome(progress::Progress& progress) {
   if (!outcome_.valid()) return Read();
-  return platform::WaitTicking(outcome_, waiting);
+  return platform::WaitTicking(outcome_, [&progress] { progress.ForcedTick(); });
 }
 
 }  // namespace compare

@@ -3,13 +3,13 @@
 #pragma once
 
 #include <atomic>
-#include <functional>
 #include <future>
 #include <string>
 
 #include "compare/environment_reader.h"
 #include "model/environment_table.h"
 #include "platform/files/file_system.h"
+#include "progress/progress.h"
 
 namespace compare {
 
@@ -24,9 +24,9 @@ class ReadAhead {
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
-  // The reading's outcome, waited for; `waiting` is called every few
-  // milliseconds meanwhile. Once only.
-  ReadOutcome Outcome(const std::function<void()>& waiting);
+  // The reading's outcome, waited for with a forced tick of `progress`
+  // every few milliseconds meanwhile. Once only.
+  ReadOutcome Outcome(progress::Progress& progress);
 
  private:
   ReadOutcome Read();

@@ -4,19 +4,9 @@
 
 namespace progress {
 
-void WindowTicks::SetText(const std::string& text) { window_.Label1->SetCaption(text); }
-
-void WindowTicks::LetMessagesThrough() { platform::Application->ProcessMessages(); }
-
-bool WindowTicks::TakeCancel() {
-  const bool cancelled = session_.bCancel;
-  session_.bCancel = false;
-  return cancelled;
-}
-
-Operation::Operation(TMyGUI& window, Session& session, const std::string& text) : WindowTicks(window, session) {
+Operation::Operation(TMyGUI& window, const std::string& text) : window_(window) {
   window_.Show();
-  SetText(text);
+  window_.SetText(text);
 }
 
 // A click or key made while the work was busy ends with it, before the

@@ -20,6 +20,13 @@ class Progress {
   virtual void LetMessagesThrough() = 0;
   virtual bool CancelRequested() = 0;
   virtual void ClearCancel() = 0;
+
+  // Whether a cancel was asked for; it is taken, so asked no more.
+  bool TakeCancel() {
+    const bool cancelled = CancelRequested();
+    if (cancelled) ClearCancel();
+    return cancelled;
+  }
 };
 
 class NoProgress : public Progress {

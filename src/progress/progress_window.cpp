@@ -70,6 +70,10 @@ void TMyGUI::FormHide(TObject*) {
 
 void TMyGUI::CancelButtonClick(TObject*) { session_.bCancel = true; }
 
+void TMyGUI::SetText(const std::string& text) { Label1->SetCaption(text); }
+
+void TMyGUI::LetMessagesThrough() { Application->ProcessMessages(); }
+
 void TMyGUI::PassMessages() {
   Application->ProcessMessages();
   last_pass_ = std::chrono::steady_clock::now();

@@ -1,13 +1,16 @@
 // The progress window: a message, the hamster animation and a cancel
-// button, shown during every long operation.
+// button, shown during every long operation. It is the progress the windows'
+// long work reports to and asks for a cancel.
 #pragma once
 
 #include <chrono>
+#include <string>
 
 #include "platform/toolkit/forms.h"
+#include "progress/progress.h"
 #include "session/session.h"
 
-class TMyGUI : public platform::TForm {
+class TMyGUI : public platform::TForm, public progress::Progress {
  public:
   explicit TMyGUI(Session& session);
 
@@ -32,7 +35,14 @@ class TMyGUI : public platform::TForm {
   // A tick that changes the frame and lets pending messages through at once.
   void ForcedMoveHamu();
   // A forced tick when the last pass is kPassEvery old.
-  void Breathe();
+  void Breathe() override;
+
+  void SetText(const std::string& text) override;  // the message
+  void Tick() override { MoveHamu(); }
+  void ForcedTick() override { ForcedMoveHamu(); }
+  void LetMessagesThrough() override;
+  bool CancelRequested() override { return session_.bCancel; }
+  void ClearCancel() override { session_.bCancel = false; }
 
  private:
   // How often work lets messages through when it is not forced to: a fast

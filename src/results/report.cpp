@@ -16,10 +16,10 @@ struct Section {
 
 std::string TitleLine(const std::string& title) { return "\r\n" + title + "\r\n"; }
 
-bool WriteSection(platform::AtomicFile& file, const Section& section, const std::function<void()>& per_line) {
+bool WriteSection(platform::AtomicFile& file, const Section& section, progress::Progress& progress) {
   if (!file.Write(TitleLine(section.title))) return false;
   for (std::string_view line : section.lines) {
-    per_line();
+    progress.Tick();
     if (!file.Write(line) || !file.Write(" ") || !file.Write(section.tag) || !file.Write(section.line_end)) {
       return false;
     }
@@ -31,15 +31,15 @@ bool WriteSection(platform::AtomicFile& file, const Section& section, const std:
 
 std::string ReportFileName(std::string_view chosen) { return std::string(chosen) + texts::kReportSuffix; }
 
-bool WriteReport(platform::AtomicFile& file, const ReportLists& lists, const ReportTicks& ticks) {
+bool WriteReport(platform::AtomicFile& file, const ReportLists& lists, progress::Progress& progress) {
   const Section sections[] = {
       {texts::kReportDeletedTitle, texts::kReportDeletedTag, "\r\n", lists.deleted},
       {texts::kReportAddedTitle, texts::kReportAddedTag, "\t\r\n", lists.added},
       {texts::kReportDifferingTitle, texts::kReportDifferingTag, "\t\r\n", lists.differing},
   };
   for (const Section& section : sections) {
-    ticks.before_section();
-    if (!WriteSection(file, section, ticks.per_line)) return false;
+    progress.Tick();
+    if (!WriteSection(file, section, progress)) return false;
   }
   return true;
 }

@@ -3,12 +3,12 @@
 // CR LF line ends.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
 #include "platform/files/atomic_file.h"
 #include "platform/lists/list_items.h"
+#include "progress/progress.h"
 
 namespace results {
 
@@ -23,16 +23,9 @@ struct ReportLists {
 // ends with.
 std::string ReportFileName(std::string_view chosen);
 
-// What the writing calls while it goes: once before each section, and once
-// for each line.
-struct ReportTicks {
-  std::function<void()> before_section;
-  std::function<void()> per_line;
-};
-
 // Writes the three sections one after the other into the file (which the
-// caller commits). Stops at the first line the file does not take and
-// returns false.
-bool WriteReport(platform::AtomicFile& file, const ReportLists& lists, const ReportTicks& ticks);
+// caller commits), ticking once before each section and once for each line.
+// Stops at the first line the file does not take and returns false.
+bool WriteReport(platform::AtomicFile& file, const ReportLists& lists, progress::Progress& progress);
 
 }  // namespace results

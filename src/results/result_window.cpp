@@ -100,12 +100,11 @@ bool TForm4::SaveThroughDialog() { return SaveDialog1.Execute() && ResaultSavein
 // disabled and nothing that runs in a tick touches the three lists.
 bool TForm4::ResaultSaveing() {
   AtomicFile file(NativePath{results::ReportFileName(SaveDialog1.NativeFileName().bytes)});
-  progress::Operation operation(*MyGUI, session_, texts::kReportProgress);
-  operation.LetMessagesThrough();
+  progress::Operation operation(*MyGUI, texts::kReportProgress);
+  MyGUI->LetMessagesThrough();
   results::ReportLists lists{ListBox1->Items(), ListBox2->Items(), ListBox3->Items()};
-  auto tick = [&operation] { operation.Tick(); };
-  const bool written = results::WriteReport(file, lists, {tick, tick}) &&
-                       WhileTicking([&file] { return file.Commit(); }, [&operation] { operation.ForcedTick(); });
+  const bool written = results::WriteReport(file, lists, *MyGUI) &&
+                       WhileTicking([&file] { return file.Commit(); }, [] { MyGUI->ForcedTick(); });
   if (!written) ShowMessage(texts::kReportWriteFailed);
   return written;
 }

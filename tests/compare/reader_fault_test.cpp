@@ -63,7 +63,8 @@ TEST(ReaderOnAFailingDisk, AReadErrorIsNeverTakenForTheEndOfTheFile) {
     model::EnvironmentTable windows, system_table;
     faulty_path = fs::canonical(path).string();
     faulty_from = c.fails_from;
-    compare::ReadOutcome outcome = compare::ReadEnvironmentContent(path.string(), windows, system_table, false);
+    progress::NoProgress progress;
+    compare::ReadOutcome outcome = compare::ReadEnvironmentContent(path.string(), windows, system_table, progress);
     faulty_path.clear();
     EXPECT_EQ(outcome, c.expected) << "reads failing from " << c.fails_from;
     if (outcome == compare::ReadOutcome::Loaded) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 
 #include <gtest/gtest.h>
@@ -22,6 +23,19 @@ namespace {
 using compare::ReadOutcome;
 using model::EnvironmentTable;
 using platform::literals::operator""_sjis;
+
+// A reading's progress: a cancel pending or not, and what each breath does.
+struct ReadingProgress : progress::NoProgress {
+  explicit ReadingProgress(bool pending = false, std::function<void()> each_breath = {})
+      : cancel(pending), breath(std::move(each_breath)) {}
+  bool CancelRequested() override { return cancel; }
+  void Breathe() override {
+    if (breath) breath();
+  }
+
+  bool cancel;
+  std::function<void()> breath;
+};
 
 class ReaderTest : public testing::Test {
  protected:
@@ -37,7 +51,8 @@ class ReaderTest : public testing::Test {
     std::ofstream(dir_ / disk_name, std::ios::binary) << bytes;
   }
   ReadOutcome Read(const std::string& name, bool cancel = false) {
-    return compare::ReadEnvironmentFile(dir_.string() + "/", {name}, win_, sys_, cancel);
+    ReadingProgress progress(cancel);
+    return compare::ReadEnvironmentFile(dir_.string() + "/", {name}, win_, sys_, progress);
   }
 
   std::filesystem::path dir_;
@@ -159,7 +174,8 @@ TEST_F(ReaderTest, OnlyRegularFilesAreRead) {
   for (const auto& [name, expected] : cases) {
     auto read = std::async(std::launch::async, [this, name = std::string(name)] {
       EnvironmentTable win, sys;
-      ReadOutcome outcome = compare::ReadEnvironmentFile(dir_.string() + "/", {name}, win, sys, false);
+      ReadingProgress progress;
+      ReadOutcome outcome = compare::ReadEnvironmentFile(dir_.string() + "/", {name}, win, sys, progress);
       if (outcome != ReadOutcome::Loaded && (win.owned || sys.owned)) ADD_FAILURE() << name << ": entries kept";
       return outcome;
     });
@@ -216,7 +232,8 @@ TEST_F(ReaderTest, ReadsNoFurtherThanTheSizeAtOpen) {
     ++ticks;
     more << kWinIni << "\r\n" << std::flush;
   };
-  EXPECT_EQ(compare::ReadEnvironmentFile(dir_.string() + "/", {"growing.WSE"}, win_, sys_, false, grow),
+  ReadingProgress progress(false, grow);
+  EXPECT_EQ(compare::ReadEnvironmentFile(dir_.string() + "/", {"growing.WSE"}, win_, sys_, progress),
             ReadOutcome::ReadFailure);
   EXPECT_EQ(win_.entries.size(), 200000u);
   EXPECT_EQ(win_.entries[199999], kWinIni + "\n");
@@ -244,13 +261,14 @@ TEST_F(ReadAheadTest, GivesWhatTheReaderGivesAndCanBeAbandonedMidway) {
   Write("env.WSE", "[* Windows Folder *]\n1\n" + kWinIni + "\n[* System Folder *]\n0\n");
   {
     compare::ReadAhead ahead(dir_.string() + "/", {"env.WSE"}, win_, sys_);
-    int waits = 0;
-    EXPECT_EQ(ahead.Outcome([&] { ++waits; }), ReadOutcome::Loaded);
+    ReadingProgress progress;
+    EXPECT_EQ(ahead.Outcome(progress), ReadOutcome::Loaded);
     EXPECT_EQ(win_.entries, std::vector<std::string>{kWinIni + "\n"});
   }
   {
     compare::ReadAhead ahead(dir_.string() + "/", {"missing.WSE"}, win_, sys_);
-    EXPECT_EQ(ahead.Outcome([] {}), ReadOutcome::CannotOpen);
+    ReadingProgress progress;
+    EXPECT_EQ(ahead.Outcome(progress), ReadOutcome::CannotOpen);
   }
   // 64 MiB of entries, dropped at once: the reading stops at its next 4 MiB,
   // or has ended; either way the tables are left whole for their release.

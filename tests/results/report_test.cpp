@@ -28,8 +28,7 @@ class ReportTest : public testing::Test {
   // Writes and commits the report; whether both succeeded.
   bool Write(const Lines& deleted, const Lines& added, const Lines& differing) {
     platform::AtomicFile file(platform::NativePath{Path().string()});
-    results::ReportTicks ticks{[this] { ++sections_; }, [this] { ++lines_; }};
-    return results::WriteReport(file, {deleted, added, differing}, ticks) && file.Commit();
+    return results::WriteReport(file, {deleted, added, differing}, ticks_) && file.Commit();
   }
   const std::filesystem::path& Dir() const { return dir_; }
   std::filesystem::path Path() const { return dir_ / "report.TXT"; }
@@ -40,8 +39,11 @@ class ReportTest : public testing::Test {
     return bytes.str();
   }
 
-  int sections_ = 0;
-  int lines_ = 0;
+  // Counts the ticks of the writing.
+  struct Ticks : progress::NoProgress {
+    void Tick() override { ++count; }
+    int count = 0;
+  } ticks_;
 
  private:
   std::filesystem::path dir_;
@@ -51,7 +53,7 @@ TEST_F(ReportTest, ThreeEmptyListsGiveTheThreeTitlesOnly) {
   EXPECT_TRUE(Write({}, {}, {}));
   EXPECT_EQ(Bytes(), "\r\n" + kDeletedTitle + "\r\n\r\n" + kAddedTitle + "\r\n\r\n" + kDifferingTitle + "\r\n");
   EXPECT_EQ(Bytes().size(), 98u);
-  EXPECT_EQ(sections_, 3);
+  EXPECT_EQ(ticks_.count, 3) << "one tick before each section";
 }
 
 TEST_F(ReportTest, ComparisonWithoutFindings) {
@@ -63,7 +65,7 @@ TEST_F(ReportTest, ComparisonWithoutFindings) {
                          "[Windows\xCC\xAB\xD9\xC0\xDE\xB0] " + kAddedTag + "\t\r\n" +
                          "[System\xCC\xAB\xD9\xC0\xDE\xB0] " + kAddedTag + "\t\r\n" +
                          "\r\n" + kDifferingTitle + "\r\n");
-  EXPECT_EQ(lines_, 4) << "one tick per line";
+  EXPECT_EQ(ticks_.count, 3 + 4) << "one tick before each section and one per line";
 }
 
 TEST_F(ReportTest, ListLinesAreWrittenAsHeldWithTheirLineFeeds) {
