@@ -5,7 +5,7 @@
 #include "capture/naming_dialog.h"
 #include "capture/saving.h"
 #include "compare/comparison_dialog.h"
-#include "forms/layouts.h"
+#include "forms/window_builder.h"
 #include "forms/texts.h"
 #include "forms/windows.h"
 #include "manage/delete_dialog.h"
@@ -20,29 +20,14 @@ using namespace platform;
 TForm1::TForm1(Session& session) : TForm("Form1"), session_(session) {
   SetCaption(texts::kMainCaption);
   SetBorder(TBorderStyle::Single, {.SystemMenu = false, .Minimize = true, .Maximize = false});
-  layouts::SizeFrom(*this, layouts::kForm1);
   SetFont({texts::kFontName, -12});
-
-  auto button = [this](const char* name, const std::string& caption) {
-    TButton* b = Make<TButton>(*this, name);
-    b->SetCaption(caption);
-    layouts::PlaceFrom(*b, layouts::kForm1, name);
-    return b;
-  };
-  SaveEnvButton = button("SaveEnvButton", texts::kSaveEnvButton);
-  RelationEnvButton = button("RelationEnvButton", texts::kRelationEnvButton);
-  EndButton = button("EndButton", texts::kEndButton);
-  FileList = Make<TListBox>(*this, "FileList");
-  layouts::PlaceFrom(*FileList, layouts::kForm1, "FileList");
-  FolderList = Make<TListBox>(*this, "FolderList");
-  layouts::PlaceFrom(*FolderList, layouts::kForm1, "FolderList");
+  layouts::Build(*this, layouts::kForm1, SaveEnvButton, RelationEnvButton, EndButton, FileList, FolderList, Button1,
+                 MinimaizedButton);
   for (TListBox* list : {FileList, FolderList}) {
     list->SetVisible(false);
     list->SetSorted(true);
     list->SetItemHeight(12);
   }
-  Button1 = button("Button1", texts::kDeleteEnvButton);
-  MinimaizedButton = button("MinimaizedButton", texts::kMinimizeButton);
   session_.FileList = FileList;
   session_.FolderList = FolderList;
   SetTabOrder({SaveEnvButton, RelationEnvButton, EndButton, MinimaizedButton, FileList, FolderList, Button1});

@@ -2,7 +2,7 @@
 
 #include "capture/live_scan.h"
 #include "compare/environment_reader.h"
-#include "forms/layouts.h"
+#include "forms/window_builder.h"
 #include "forms/texts.h"
 #include "forms/windows.h"
 #include "manage/environment_files.h"
@@ -65,52 +65,17 @@ TFont BoldFont() { return {texts::kFontName, -15, true, clBlack}; }
 TForm3::TForm3(Session& session) : TForm("Form3"), session_(session) {
   SetCaption(texts::kCompareCaption);
   SetBorder(TBorderStyle::None, {});
-  layouts::SizeFrom(*this, layouts::kForm3);
   SetFont({texts::kFontName, -12});
-
-  Panel1 = Make<TPanel>(*this, "Panel1");
-  layouts::PlaceFrom(*Panel1, layouts::kForm3, "Panel1");
+  layouts::Build(*this, layouts::kForm3, Panel1, Label1, Label2, Label3, Env1, Env2, CheckBox1, SizeCheck, DateCheck,
+                 EnvStgart, EnvEnd);
   Panel1->SetBevel(TBevelCut::Lowered, 5);
-
-  auto label = [this](const char* name, const std::string& caption) {
-    TLabel* l = Make<TLabel>(*Panel1, name);
-    layouts::PlaceFrom(*l, layouts::kForm3, name);
-    l->SetFont(BoldFont());
-    l->SetCaption(caption);
-    return l;
-  };
-  Label1 = label("Label1", texts::kEnv1Label);
-  Label2 = label("Label2", texts::kEnv2Label);
-  Label3 = label("Label3", texts::kTargetLabel);
-
-  Env1 = Make<TComboBox>(*Panel1, "Env1");
-  layouts::PlaceFrom(*Env1, layouts::kForm3, "Env1");
+  for (TControl* bold : std::initializer_list<TControl*>{Label1, Label2, Label3, CheckBox1, SizeCheck, DateCheck}) {
+    bold->SetFont(BoldFont());
+  }
   Env1->Items().Add(texts::kLiveEnvironment);
   Env1->SetText(texts::kLiveEnvironment);
-  Env2 = Make<TComboBox>(*Panel1, "Env2");
-  layouts::PlaceFrom(*Env2, layouts::kForm3, "Env2");
-
-  auto check = [this](const char* name, const std::string& caption) {
-    TCheckBox* c = Make<TCheckBox>(*Panel1, name);
-    layouts::PlaceFrom(*c, layouts::kForm3, name);
-    c->SetFont(BoldFont());
-    c->SetCaption(caption);
-    return c;
-  };
-  CheckBox1 = check("CheckBox1", texts::kNameCheck);
   CheckBox1->SetGrayed();  // names are always compared
   CheckBox1->SetEnabled(false);
-  SizeCheck = check("SizeCheck", texts::kSizeCheck);
-  DateCheck = check("DateCheck", texts::kDateCheck);
-
-  auto button = [this](const char* name, const std::string& caption) {
-    TButton* b = Make<TButton>(*Panel1, name);
-    layouts::PlaceFrom(*b, layouts::kForm3, name);
-    b->SetCaption(caption);
-    return b;
-  };
-  EnvStgart = button("EnvStgart", texts::kCompareStartButton);
-  EnvEnd = button("EnvEnd", texts::kCompareEndButton);
   SetTabOrder({Env1, Env2, CheckBox1, SizeCheck, DateCheck, EnvStgart, EnvEnd});
 
   EnvStgart->OnClick = [this](TObject* s) { EnvStgartClick(s); };

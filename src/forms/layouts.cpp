@@ -3,10 +3,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "forms/texts.h"
+
 namespace layouts {
 
 const Bounds& Layout::Of(std::string_view name) const {
-  for (const ControlBounds& control : controls) {
+  for (const ControlRow& control : controls) {
     if (name == control.name) return control.bounds;
   }
   throw std::out_of_range("no control " + std::string(name) + " in the layout");
@@ -14,76 +16,75 @@ const Bounds& Layout::Of(std::string_view name) const {
 
 namespace {
 
-constexpr ControlBounds kForm1Controls[] = {
-    {"SaveEnvButton", {0, 0, 107, 25}},
-    {"RelationEnvButton", {106, 0, 105, 25}},
-    {"EndButton", {106, 24, 105, 21}},
-    {"FileList", {34, 4, 161, 29}},
-    {"FolderList", {138, 6, 53, 27}},
-    {"Button1", {0, 24, 107, 21}},
+using enum Kind;
+constexpr const char* kWindow = nullptr;
+
+constexpr ControlRow kForm1Controls[] = {
+    {Button, kWindow, "SaveEnvButton", {0, 0, 107, 25}, &texts::kSaveEnvButton},
+    {Button, kWindow, "RelationEnvButton", {106, 0, 105, 25}, &texts::kRelationEnvButton},
+    {Button, kWindow, "EndButton", {106, 24, 105, 21}, &texts::kEndButton},
+    {ListBox, kWindow, "FileList", {34, 4, 161, 29}},
+    {ListBox, kWindow, "FolderList", {138, 6, 53, 27}},
+    {Button, kWindow, "Button1", {0, 24, 107, 21}, &texts::kDeleteEnvButton},
     // Over the point where the four large buttons meet, above them.
-    {"MinimaizedButton", {96, 18, 21, 13}},
+    {Button, kWindow, "MinimaizedButton", {96, 18, 21, 13}, &texts::kMinimizeButton},
 };
 
-constexpr ControlBounds kForm2Controls[] = {
-    {"Label1", {8, 4, 153, 12}},
-    {"Label2", {8, 21, 240, 12}},
-    {"Label3", {8, 38, 272, 12}},
-    {"Edit1", {6, 58, 321, 20}},
-    {"Button1", {6, 86, 100, 17}},
-    {"Button2", {116, 86, 100, 17}},
-    {"Button3", {228, 86, 100, 17}},
+constexpr ControlRow kForm2Controls[] = {
+    {Label, kWindow, "Label1", {8, 4, 153, 12}, &texts::kNamingLabel1},
+    {Label, kWindow, "Label2", {8, 21, 240, 12}, &texts::kNamingLabel2},
+    {Label, kWindow, "Label3", {8, 38, 272, 12}, &texts::kNamingLabel3},
+    {Edit, kWindow, "Edit1", {6, 58, 321, 20}, &texts::kNamingInitialText},
+    {Button, kWindow, "Button1", {6, 86, 100, 17}, &texts::kNamingOkButton},
+    {Button, kWindow, "Button2", {116, 86, 100, 17}, &texts::kNamingCancelButton},
+    {Button, kWindow, "Button3", {228, 86, 100, 17}, &texts::kNamingListButton},
 };
 
-// Label1, Image1 and CancelButton stand in Panel1.
-constexpr ControlBounds kMyGUIControls[] = {
-    {"Panel1", {2, 0, 129, 205}},
-    {"Label1", {1, 174, 127, 30}},
-    {"Image1", {6, 4, 117, 131}},
-    {"CancelButton", {4, 140, 117, 25}},
+constexpr ControlRow kMyGUIControls[] = {
+    {Panel, kWindow, "Panel1", {2, 0, 129, 205}},
+    {Label, "Panel1", "Label1", {1, 174, 127, 30}, &texts::kProgressInitial},
+    {Image, "Panel1", "Image1", {6, 4, 117, 131}},
+    {Button, "Panel1", "CancelButton", {4, 140, 117, 25}, &texts::kCancelButton},
 };
 
-// All but Panel1 stand in Panel1.
-constexpr ControlBounds kForm3Controls[] = {
-    {"Panel1", {0, 0, 445, 111}},
-    {"Label1", {12, 14, 61, 15}},
-    {"Label2", {12, 36, 65, 15}},
-    {"Label3", {12, 60, 65, 15}},
-    {"Env1", {86, 10, 350, 20}},
-    {"Env2", {86, 34, 350, 20}},
-    {"CheckBox1", {86, 58, 103, 21}},
-    {"SizeCheck", {202, 58, 93, 23}},
-    {"DateCheck", {318, 56, 67, 27}},
-    {"EnvStgart", {22, 84, 200, 21}},
-    {"EnvEnd", {222, 84, 200, 21}},
+constexpr ControlRow kForm3Controls[] = {
+    {Panel, kWindow, "Panel1", {0, 0, 445, 111}},
+    {Label, "Panel1", "Label1", {12, 14, 61, 15}, &texts::kEnv1Label},
+    {Label, "Panel1", "Label2", {12, 36, 65, 15}, &texts::kEnv2Label},
+    {Label, "Panel1", "Label3", {12, 60, 65, 15}, &texts::kTargetLabel},
+    {ComboBox, "Panel1", "Env1", {86, 10, 350, 20}},
+    {ComboBox, "Panel1", "Env2", {86, 34, 350, 20}},
+    {CheckBox, "Panel1", "CheckBox1", {86, 58, 103, 21}, &texts::kNameCheck},
+    {CheckBox, "Panel1", "SizeCheck", {202, 58, 93, 23}, &texts::kSizeCheck},
+    {CheckBox, "Panel1", "DateCheck", {318, 56, 67, 27}, &texts::kDateCheck},
+    {Button, "Panel1", "EnvStgart", {22, 84, 200, 21}, &texts::kCompareStartButton},
+    {Button, "Panel1", "EnvEnd", {222, 84, 200, 21}, &texts::kCompareEndButton},
 };
 
-// All but Panel1 stand in Panel1.
-constexpr ControlBounds kForm4Controls[] = {
-    {"Panel1", {2, 2, 355, 409}},
-    {"Label1", {8, 6, 207, 15}},
-    {"ListBox1", {6, 24, 340, 95}},
-    {"Label2", {6, 130, 193, 15}},
-    {"ListBox2", {6, 148, 340, 95}},
-    {"Label3", {6, 252, 245, 15}},
-    {"ListBox3", {6, 272, 340, 95}},
-    {"EndButton", {6, 378, 115, 23}},
-    {"SaveButton", {120, 378, 115, 23}},
-    {"PrintButton", {234, 378, 115, 23}},
+constexpr ControlRow kForm4Controls[] = {
+    {Panel, kWindow, "Panel1", {2, 2, 355, 409}},
+    {Label, "Panel1", "Label1", {8, 6, 207, 15}, &texts::kDeletedLabel},
+    {ListBox, "Panel1", "ListBox1", {6, 24, 340, 95}},
+    {Label, "Panel1", "Label2", {6, 130, 193, 15}, &texts::kAddedLabel},
+    {ListBox, "Panel1", "ListBox2", {6, 148, 340, 95}},
+    {Label, "Panel1", "Label3", {6, 252, 245, 15}, &texts::kDifferingLabel},
+    {ListBox, "Panel1", "ListBox3", {6, 272, 340, 95}},
+    {Button, "Panel1", "EndButton", {6, 378, 115, 23}, &texts::kResultEndButton},
+    {Button, "Panel1", "SaveButton", {120, 378, 115, 23}, &texts::kResultSaveButton},
+    {Button, "Panel1", "PrintButton", {234, 378, 115, 23}, &texts::kResultPrintButton},
 };
 
-// DeleteList stands in Panel1, the two buttons in Panel2.
-constexpr ControlBounds kForm5Controls[] = {
-    {"Panel1", {4, 2, 369, 137}},
-    {"DeleteList", {2, 2, 359, 127}},
-    {"Panel2", {6, 142, 367, 33}},
-    {"Button1", {10, 4, 135, 21}},
-    {"Button2", {220, 4, 135, 21}},
+constexpr ControlRow kForm5Controls[] = {
+    {Panel, kWindow, "Panel1", {4, 2, 369, 137}},
+    {ListBox, "Panel1", "DeleteList", {2, 2, 359, 127}},
+    {Panel, kWindow, "Panel2", {6, 142, 367, 33}},
+    {Button, "Panel2", "Button1", {10, 4, 135, 21}, &texts::kDeleteButton},
+    {Button, "Panel2", "Button2", {220, 4, 135, 21}, &texts::kDeleteEndButton},
 };
 
-constexpr ControlBounds kForm6Controls[] = {
-    {"ListBox1", {4, 4, 339, 117}},
-    {"Button1", {124, 126, 117, 21}},
+constexpr ControlRow kForm6Controls[] = {
+    {ListBox, kWindow, "ListBox1", {4, 4, 339, 117}},
+    {Button, kWindow, "Button1", {124, 126, 117, 21}, &texts::kListConfirmButton},
 };
 
 }  // namespace

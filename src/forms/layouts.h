@@ -1,11 +1,15 @@
-// Where each window's controls stand: one table a window, read by the window
-// when it builds its controls and by the tests that check them.
+// Each window's controls: one table a window, one row a control in the order
+// the controls are made (a later one lies above an earlier one), read by the
+// window when it builds them and by the tests that check them.
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace layouts {
+
+enum class Kind { Panel, Label, Button, Edit, CheckBox, ComboBox, ListBox, Image };
 
 // A control's place in pixels, relative to the window or panel holding it.
 struct Bounds {
@@ -15,15 +19,18 @@ struct Bounds {
   int height;
 };
 
-struct ControlBounds {
-  const char* name;  // the control's object name
+struct ControlRow {
+  Kind kind;
+  const char* parent;  // the panel holding it, made in an earlier row; nullptr for the window itself
+  const char* name;    // the control's object name
   Bounds bounds;
+  const std::string* text = nullptr;  // the caption or text it starts with, if any
 };
 
 struct Layout {
   int client_width;
   int client_height;
-  std::span<const ControlBounds> controls;
+  std::span<const ControlRow> controls;
 
   // The bounds of the named control; throws std::out_of_range for a name
   // the table lacks.
@@ -37,18 +44,5 @@ extern const Layout kForm3;  // comparison dialog
 extern const Layout kForm4;  // result window
 extern const Layout kForm5;  // delete dialog
 extern const Layout kForm6;  // list dialog
-
-// Gives a window its client size from its table.
-template <typename Window>
-void SizeFrom(Window& window, const Layout& layout) {
-  window.SetClientSize(layout.client_width, layout.client_height);
-}
-
-// Gives a control the bounds its window's table holds under `name`.
-template <typename Control>
-void PlaceFrom(Control& control, const Layout& layout, std::string_view name) {
-  const Bounds& b = layout.Of(name);
-  control.SetBounds(b.left, b.top, b.width, b.height);
-}
 
 }  // namespace layouts

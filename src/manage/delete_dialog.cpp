@@ -1,6 +1,6 @@
 #include "manage/delete_dialog.h"
 
-#include "forms/layouts.h"
+#include "forms/window_builder.h"
 #include "forms/texts.h"
 #include "manage/environment_files.h"
 #include "platform/toolkit/application.h"
@@ -10,28 +10,12 @@ using namespace platform;
 TForm5::TForm5(Session& session) : TForm("Form5"), session_(session) {
   SetCaption(texts::kDeleteDialogCaption);
   SetBorder(TBorderStyle::Single, {});
-  layouts::SizeFrom(*this, layouts::kForm5);
   SetFont({texts::kFontName, -12});
-
-  Panel1 = Make<TPanel>(*this, "Panel1");
-  layouts::PlaceFrom(*Panel1, layouts::kForm5, "Panel1");
+  layouts::Build(*this, layouts::kForm5, Panel1, DeleteList, Panel2, Button1, Button2);
   Panel1->SetSingleBorder();
-
-  DeleteList = Make<TListBox>(*Panel1, "DeleteList");
-  layouts::PlaceFrom(*DeleteList, layouts::kForm5, "DeleteList");
+  Panel2->SetSingleBorder();
   DeleteList->SetMultiSelect(true);
   DeleteList->SetItemHeight(12);
-
-  Panel2 = Make<TPanel>(*this, "Panel2");
-  layouts::PlaceFrom(*Panel2, layouts::kForm5, "Panel2");
-  Panel2->SetSingleBorder();
-
-  Button1 = Make<TButton>(*Panel2, "Button1");
-  layouts::PlaceFrom(*Button1, layouts::kForm5, "Button1");
-  Button1->SetCaption(texts::kDeleteButton);
-  Button2 = Make<TButton>(*Panel2, "Button2");
-  layouts::PlaceFrom(*Button2, layouts::kForm5, "Button2");
-  Button2->SetCaption(texts::kDeleteEndButton);
   SetTabOrder({DeleteList, Button1, Button2});
 
   Button1->OnClick = [this](TObject* s) { Button1Click(s); };

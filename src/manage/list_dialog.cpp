@@ -1,6 +1,6 @@
 #include "manage/list_dialog.h"
 
-#include "forms/layouts.h"
+#include "forms/window_builder.h"
 #include "forms/texts.h"
 #include "manage/environment_files.h"
 #include "platform/toolkit/application.h"
@@ -10,16 +10,9 @@ using namespace platform;
 TForm6::TForm6(Session& session) : TForm("Form6"), session_(session) {
   SetCaption(texts::kListDialogCaption);
   SetBorder(TBorderStyle::Dialog, {});
-  layouts::SizeFrom(*this, layouts::kForm6);
   SetFont({texts::kFontName, -12});
-
-  ListBox1 = Make<TListBox>(*this, "ListBox1");
-  layouts::PlaceFrom(*ListBox1, layouts::kForm6, "ListBox1");
+  layouts::Build(*this, layouts::kForm6, ListBox1, Button1);
   ListBox1->SetItemHeight(12);
-
-  Button1 = Make<TButton>(*this, "Button1");
-  layouts::PlaceFrom(*Button1, layouts::kForm6, "Button1");
-  Button1->SetCaption(texts::kListConfirmButton);
   SetTabOrder({ListBox1, Button1});
 
   Button1->OnClick = [this](TObject* s) { Button1Click(s); };

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "forms/hamster_pictures.h"
-#include "forms/layouts.h"
+#include "forms/window_builder.h"
 #include "forms/texts.h"
 #include "platform/toolkit/application.h"
 
@@ -15,27 +15,13 @@ TMyGUI::TMyGUI(Session& session) : TForm("MyGUI"), session_(session) {
   // Work changes the frame and the message far more often than a screen
   // shows them; drawing each change would cost more than the work.
   SetDrawingInterval(kDrawEvery);
-  layouts::SizeFrom(*this, layouts::kMyGUI);
   SetColor(cl3DLight);
   SetFont({texts::kFontName, -12});
-
-  Panel1 = Make<TPanel>(*this, "Panel1");
-  layouts::PlaceFrom(*Panel1, layouts::kMyGUI, "Panel1");
-
-  Label1 = Make<TLabel>(*Panel1, "Label1");
-  layouts::PlaceFrom(*Label1, layouts::kMyGUI, "Label1");
+  layouts::Build(*this, layouts::kMyGUI, Panel1, Label1, Image1, CancelButton);
   Label1->SetWordWrap(true);
   Label1->SetAlignBottom(true);
   Label1->SetColor(clYellow);
   Label1->SetFont({texts::kFontName, -13, true, clBlue});
-  Label1->SetCaption(texts::kProgressInitial);
-
-  Image1 = Make<TImage>(*Panel1, "Image1");
-  layouts::PlaceFrom(*Image1, layouts::kMyGUI, "Image1");
-
-  CancelButton = Make<TButton>(*Panel1, "CancelButton");
-  layouts::PlaceFrom(*CancelButton, layouts::kMyGUI, "CancelButton");
-  CancelButton->SetCaption(texts::kCancelButton);
   CancelButton->SetFont({texts::kFontName, -12, true});
   CancelButton->SetDefault(true);
   CancelButton->OnClick = [this](TObject* s) { CancelButtonClick(s); };

@@ -1,6 +1,6 @@
 #include "results/result_window.h"
 
-#include "forms/layouts.h"
+#include "forms/window_builder.h"
 #include "forms/texts.h"
 #include "forms/windows.h"
 #include "platform/files/atomic_file.h"
@@ -22,45 +22,18 @@ TFont LabelFont(TColor color) { return {texts::kFontName, -15, true, color}; }
 TForm4::TForm4(Session& session) : TForm("Form4"), session_(session) {
   SetCaption(texts::kResultCaption);
   SetBorder(TBorderStyle::ToolWindow, {.SystemMenu = true, .Minimize = true, .Maximize = false});
-  layouts::SizeFrom(*this, layouts::kForm4);
   SetFont({texts::kFontName, -12});
-
-  Panel1 = Make<TPanel>(*this, "Panel1");
-  layouts::PlaceFrom(*Panel1, layouts::kForm4, "Panel1");
+  layouts::Build(*this, layouts::kForm4, Panel1, Label1, ListBox1, Label2, ListBox2, Label3, ListBox3, EndButton,
+                 SaveButton, PrintButton);
   Panel1->SetBevel(TBevelCut::Lowered, 3);
-
-  auto label = [this](const char* name, const std::string& caption, TColor color) {
-    TLabel* l = Make<TLabel>(*Panel1, name);
-    layouts::PlaceFrom(*l, layouts::kForm4, name);
-    l->SetFont(LabelFont(color));
-    l->SetCaption(caption);
-    return l;
-  };
-  auto list = [this](const char* name) {
-    TListBox* l = Make<TListBox>(*Panel1, name);
-    layouts::PlaceFrom(*l, layouts::kForm4, name);
-    l->SetItemHeight(12);
-    return l;
-  };
-  auto button = [this](const char* name, const std::string& caption) {
-    TButton* b = Make<TButton>(*Panel1, name);
-    layouts::PlaceFrom(*b, layouts::kForm4, name);
-    b->SetCaption(caption);
-    return b;
-  };
-  Label1 = label("Label1", texts::kDeletedLabel, clBlack);
-  ListBox1 = list("ListBox1");
-  Label2 = label("Label2", texts::kAddedLabel, clBlack);
-  ListBox2 = list("ListBox2");
-  Label3 = label("Label3", texts::kDifferingLabel, clGray);
+  Label1->SetFont(LabelFont(clBlack));
+  Label2->SetFont(LabelFont(clBlack));
+  Label3->SetFont(LabelFont(clGray));
   Label3->SetColor(clBtnFace);
-  ListBox3 = list("ListBox3");
+  for (TListBox* list : {ListBox1, ListBox2, ListBox3}) list->SetItemHeight(12);
   ListBox3->SetColor(clGrayText);
-  EndButton = button("EndButton", texts::kResultEndButton);
   EndButton->SetFont({texts::kFontName, -12, false, clRed});
-  SaveButton = button("SaveButton", texts::kResultSaveButton);
   SaveButton->SetDefault(true);
-  PrintButton = button("PrintButton", texts::kResultPrintButton);
   SetTabOrder({ListBox1, ListBox2, ListBox3, EndButton, SaveButton, PrintButton});
 
   EndButton->OnClick = [this](TObject* s) { EndButtonClick(s); };

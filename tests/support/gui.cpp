@@ -82,7 +82,7 @@ void ExpectLayout(const char* window, const layouts::Layout& layout, std::initia
   for (const ShownText& shown : texts) {
     EXPECT_NO_THROW(layout.Of(shown.name)) << "no " << shown.name << " in the layout of " << window;
   }
-  for (const layouts::ControlBounds& entry : layout.controls) {
+  for (const layouts::ControlRow& entry : layout.controls) {
     const QWidget* control = Find<QWidget>(window, entry.name);
     if (!control) continue;
     const layouts::Bounds& b = entry.bounds;
