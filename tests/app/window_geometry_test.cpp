@@ -5,11 +5,13 @@
 #include <QRect>
 #include <QWidget>
 
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "app/program_windows.h"
+#include "forms/window_builder.h"
 #include "support/gui.h"
 
 namespace {
@@ -87,6 +89,47 @@ TEST(WindowGeometry, ClientSizesAndControlsStandWhereWritten) {
       EXPECT_EQ(Text(control->geometry()), Text(placed.rect));
     }
   }
+}
+
+// A control in a panel stands in that panel; the others in the window.
+TEST(WindowGeometry, ControlsStandInTheirPanels) {
+  testing_support::TempDir dir;
+  ProgramWindows windows;
+  const struct {
+    const char* window;
+    const char* control;
+    const char* parent;
+  } cases[] = {
+      {"Form1", "MinimaizedButton", "Form1"}, {"Form2", "Edit1", "Form2"},     {"MyGUI", "Label1", "Panel1"},
+      {"MyGUI", "CancelButton", "Panel1"},    {"Form3", "Env2", "Panel1"},     {"Form3", "EnvStgart", "Panel1"},
+      {"Form4", "ListBox3", "Panel1"},        {"Form5", "DeleteList", "Panel1"}, {"Form5", "Button2", "Panel2"},
+      {"Form6", "Button1", "Form6"},
+  };
+  for (const auto& c : cases) {
+    if (const QWidget* control = testing_support::Find<QWidget>(c.window, c.control)) {
+      EXPECT_EQ(control->parentWidget()->objectName().toStdString(), c.parent) << c.window << "." << c.control;
+    }
+  }
+}
+
+// A table that does not fit the variables given for it is refused while the
+// window is built, not shown wrong.
+TEST(WindowGeometry, ATableThatDoesNotFitIsRefused) {
+  using enum layouts::Kind;
+  const layouts::ControlRow rows[] = {
+      {Panel, nullptr, "Panel1", {0, 0, 10, 10}},
+      {Button, "Panel2", "Button1", {0, 0, 5, 5}},
+  };
+  const layouts::Layout layout{20, 20, rows};
+  platform::TPanel* panel = nullptr;
+  platform::TButton* button = nullptr;
+  platform::TLabel* label = nullptr;
+  platform::TForm wrong_count("Wrong1");
+  EXPECT_THROW(layouts::Build(wrong_count, layout, panel), std::logic_error);
+  platform::TForm wrong_kind("Wrong2");
+  EXPECT_THROW(layouts::Build(wrong_kind, layout, panel, label), std::logic_error);
+  platform::TForm unmade_panel("Wrong3");
+  EXPECT_THROW(layouts::Build(unmade_panel, layout, panel, button), std::logic_error);
 }
 
 }  // namespace
