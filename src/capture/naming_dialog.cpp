@@ -1,7 +1,7 @@
 #include "capture/naming_dialog.h"
 
-#include "forms/window_builder.h"
 #include "forms/texts.h"
+#include "forms/window_builder.h"
 #include "forms/windows.h"
 #include "manage/list_dialog.h"
 

@@ -2,8 +2,8 @@
 
 #include "capture/live_scan.h"
 #include "compare/environment_reader.h"
-#include "forms/window_builder.h"
 #include "forms/texts.h"
+#include "forms/window_builder.h"
 #include "forms/windows.h"
 #include "manage/environment_files.h"
 #include "platform/files/file_errors.h"

@@ -1,7 +1,7 @@
 #include "manage/list_dialog.h"
 
-#include "forms/window_builder.h"
 #include "forms/texts.h"
+#include "forms/window_builder.h"
 #include "manage/environment_files.h"
 #include "platform/toolkit/application.h"
 

@@ -3,8 +3,8 @@
 #include <chrono>
 
 #include "forms/hamster_pictures.h"
-#include "forms/window_builder.h"
 #include "forms/texts.h"
+#include "forms/window_builder.h"
 #include "platform/toolkit/application.h"
 
 using namespace platform;

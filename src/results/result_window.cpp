@@ -1,7 +1,7 @@
 #include "results/result_window.h"
 
-#include "forms/window_builder.h"
 #include "forms/texts.h"
+#include "forms/window_builder.h"
 #include "forms/windows.h"
 #include "platform/files/atomic_file.h"
 #include "platform/print/printer.h"
